@@ -1,0 +1,54 @@
+#pragma once
+
+// The backend's one shared state, made at start-up and reachable from every request.
+
+#include "config/config.hpp"
+#include "transcribe/transcription_state.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace morvane {
+
+enum class UploadKind : uint8_t {
+    Render,
+    MergedAudio,
+    TranscribeAudio,
+};
+
+struct PendingUpload {
+    UploadKind kind { UploadKind::Render };
+    std::string channel_id;
+    std::string video_id;
+    std::filesystem::path part_path;
+    int fd { -1 };
+    std::chrono::steady_clock::time_point last_activity;
+};
+
+struct PendingUploads {
+    std::mutex lock;
+    std::map<std::string, PendingUpload> uploads;
+};
+
+// Addresses of the outside services. Tests point them at loopback servers; the program
+// always uses the defaults.
+struct ServiceEndpoints {
+    std::string elevenlabs_base { "https://api.elevenlabs.io" };
+    std::string uv_base { "https://github.com/astral-sh/uv/releases/latest/download" };
+};
+
+struct AppState {
+    std::unique_ptr<ConfigStore> config;
+    std::shared_ptr<TranscriptionState> transcription;
+    std::string base_url; // no trailing slash; every file URL begins with it
+    std::shared_ptr<PendingUploads> uploads;
+    ServiceEndpoints endpoints;
+    std::filesystem::path data_dir;
+};
+
+}

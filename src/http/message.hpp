@@ -1,0 +1,38 @@
+#pragma once
+
+// The request and answer as they cross the api scheme: whole, nothing streamed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace morvane {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// Header names compare without regard to ASCII case.
+bool header_name_equals(std::string_view a, std::string_view b);
+
+struct HttpRequest {
+    std::string method;
+    std::string uri; // path and optional query
+    HeaderList headers;
+    std::string body;
+
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct HttpResponse {
+    uint16_t status { 200 };
+    HeaderList headers;
+    std::string body;
+
+    std::optional<std::string_view> header(std::string_view name) const;
+    // Sets a header, replacing every value already there under that name.
+    void set_header(std::string_view name, std::string value);
+};
+
+}
