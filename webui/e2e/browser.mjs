@@ -1,0 +1,65 @@
+// Starts Debian's Chromium with a fresh profile and serves the built interface at http://app.localhost.
+import { chromium } from "playwright-core";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+export const APP_ORIGIN = "http://app.localhost";
+
+const FLAGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".ico": "image/x-icon",
+  ".woff2": "font/woff2",
+  ".json": "application/json",
+};
+
+export async function launchBrowser() {
+  const profile = await mkdtemp(path.join(tmpdir(), "morvane-e2e-profile-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.MORVANE_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: FLAGS,
+    viewport: { width: 1280, height: 800 },
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Like the host's asset scheme: a known file is served as is, any other path gets index.html.
+export async function serveApp(context, distDir) {
+  const root = path.resolve(distDir);
+  await context.route(`${APP_ORIGIN}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    let file = path.join(root, decodeURIComponent(url.pathname));
+    if (!file.startsWith(root + path.sep)) file = path.join(root, "index.html");
+    let body;
+    try {
+      body = await readFile(file);
+    } catch {
+      file = path.join(root, "index.html");
+      body = await readFile(file);
+    }
+    const type = TYPES[path.extname(file)] ?? "application/octet-stream";
+    await route.fulfill({ status: 200, headers: { "Content-Type": type }, body });
+  });
+}

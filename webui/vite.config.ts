@@ -1,0 +1,16 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+// The build's output folder is chosen by the caller (`npm run build -- --outDir <dir>`).
+export default defineConfig({
+  base: "/",
+  plugins: [react(), tailwindcss()],
+  build: { chunkSizeWarningLimit: 2048 },
+  test: {
+    environment: "happy-dom",
+    include: ["src/**/*.test.{ts,tsx}"],
+    passWithNoTests: true,
+  },
+});
