@@ -1,0 +1,14 @@
+#pragma once
+
+// The one place where an error becomes an answer.
+
+#include "http/app_error.hpp"
+#include "http/message.hpp"
+
+namespace morvane {
+
+// Status and JSON error body of the error. An Internal error first prints its raw cause
+// to standard error, then answers with the translated `internal` text.
+HttpResponse error_response(AppError const& error);
+
+}

@@ -1,0 +1,163 @@
+#include "http/error_response.hpp"
+#include "http/responses.hpp"
+#include "i18n/translate.hpp"
+#include "transcribe/job_json.hpp"
+#include "transcribe/transcription_state.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace morvane;
+
+namespace {
+
+struct LanguageGuard {
+    Language saved { current_language() };
+    ~LanguageGuard() { set_current_language(saved); }
+};
+
+}
+
+TEST(ErrorResponse, RendersEveryKindIntoStatusAndBody)
+{
+    struct Case {
+        AppError error;
+        uint16_t status;
+        std::string_view body;
+    };
+    Case const cases[] = {
+        { AppError::validation("Enter a name.", "name"), 400, R"({"error":"Enter a name.","field":"name"})" },
+        { AppError::validation("x", ""), 400, R"({"error":"x","field":""})" },
+        { AppError::bad_request("Invalid request."), 400, R"({"error":"Invalid request."})" },
+        { AppError::not_found("Не знайдено."), 404, R"({"error":"Не знайдено."})" },
+        { AppError::storage("s"), 503, R"({"error":"s","code":"storage"})" },
+        { AppError::status(413, "big", "image"), 413, R"({"error":"big","field":"image"})" },
+        { AppError::status(409, "running"), 409, R"({"error":"running"})" },
+    };
+    for (auto const& c : cases) {
+        auto response = error_response(c.error);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.body, c.body);
+        EXPECT_EQ(response.header("Content-Type"), "application/json; charset=utf-8");
+    }
+}
+
+TEST(ErrorResponse, InternalPrintsItsCauseAndAnswersTheGenericText)
+{
+    LanguageGuard guard;
+    for (auto [language, text] : { std::pair { Language::En, "Internal application error." },
+             std::pair { Language::Uk, "Внутрішня помилка застосунку." } }) {
+        set_current_language(language);
+        testing::internal::CaptureStderr();
+        auto response = error_response(AppError::internal("disk on fire"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Внутрішня помилка: disk on fire\n");
+        EXPECT_EQ(response.status, 500);
+        EXPECT_EQ(response.body, std::string(R"({"error":")") + text + "\"}");
+    }
+}
+
+TEST(AppErrors, TextIsFixedWhenMade)
+{
+    LanguageGuard guard;
+    set_current_language(Language::En);
+    auto error = bad_request_error();
+    set_current_language(Language::Uk);
+    EXPECT_EQ(error_response(error).body, R"({"error":"Invalid request."})");
+    EXPECT_EQ(bad_request_error().message, "Некоректний запит.");
+}
+
+TEST(AppErrors, IoErrorCarriesTheSystemMessageAndCode)
+{
+    auto error = internal_from_io(std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(error.kind, AppError::Kind::Internal);
+    EXPECT_EQ(error.message, "No such file or directory (os error 2)");
+}
+
+TEST(AppErrors, DebugText)
+{
+    struct Case {
+        AppError error;
+        std::string_view text;
+    };
+    Case const cases[] = {
+        { AppError::validation("a \"b\"", "f"), R"(Validation("a \"b\"", "f"))" },
+        { AppError::bad_request("x\\y"), R"(BadRequest("x\\y"))" },
+        { AppError::not_found("line\nbreak\r\t"), R"(NotFound("line\nbreak\r\t"))" },
+        { AppError::storage(std::string("nul\0", 4)), R"(Storage("nul\0"))" },
+        { AppError::internal("Пошкоджений файл"), R"(Internal("Пошкоджений файл"))" },
+        { AppError::status(413, "m", "field"), R"(Status(413, "m", Some("field")))" },
+        { AppError::status(502, "m"), R"(Status(502, "m", None))" },
+        // Other controls, non-printables (no-break space, bidi mark) and combining marks.
+        { AppError::internal("\x1b|\xC2\xA0|\xE2\x80\x8F|а\xCC\x81"),
+            R"(Internal("\u{1b}|\u{a0}|\u{200f}|а\u{301}"))" },
+        { AppError::internal("\xff ok"), "Internal(\"\xEF\xBF\xBD ok\")" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(debug_app_error(c.error), c.text);
+}
+
+TEST(Responses, JsonForms)
+{
+    auto ok = json_response(200, Json { { "ok", true } });
+    EXPECT_EQ(ok.body, R"({"ok":true})");
+    EXPECT_EQ(ok.headers, (HeaderList { { "Content-Type", "application/json; charset=utf-8" } }));
+
+    auto created = json_response(201, Json { { "name", "Канал/\x01\n" } });
+    EXPECT_EQ(created.status, 201);
+    EXPECT_EQ(created.body, "{\"name\":\"Канал/\\u0001\\n\"}");
+
+    EXPECT_EQ(json_response(std::vector<Json> {}).body, "[]");
+    auto list = json_response(std::vector<Json> { 1, "b", 0.1 });
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.body, R"([1,"b",0.1])");
+
+    auto none = json_response(std::optional<TranscriptionJob> {});
+    EXPECT_EQ(none.status, 200);
+    EXPECT_EQ(none.body, "null");
+}
+
+TEST(Responses, JobJsonHasNineKeysInOrder)
+{
+    TranscriptionJob job;
+    job.id = "id-1";
+    job.status = "running";
+    job.stage = "Preparing…";
+    job.progress = std::nan("");
+    job.created_at = "2026-01-01T00:00:00.000Z";
+    EXPECT_EQ(to_compact_json(job_to_json(job)),
+        R"({"id":"id-1","status":"running","stage":"Preparing…","progress":null,"error":null,"result":null,)"
+        R"("stats":null,"createdAt":"2026-01-01T00:00:00.000Z","finishedAt":null})");
+
+    job.status = "done";
+    job.progress = 0.25;
+    job.error = "e";
+    job.result = "text";
+    job.stats = Json { { "words", 3 } };
+    job.finished_at = "2026-01-01T00:00:01.000Z";
+    EXPECT_EQ(json_response(std::optional { job }).body,
+        R"({"id":"id-1","status":"done","stage":"Preparing…","progress":0.25,"error":"e","result":"text",)"
+        R"("stats":{"words":3},"createdAt":"2026-01-01T00:00:00.000Z","finishedAt":"2026-01-01T00:00:01.000Z"})");
+}
+
+TEST(Responses, EmptyCorsAndPreflight)
+{
+    auto empty = no_content();
+    EXPECT_EQ(empty.status, 204);
+    EXPECT_TRUE(empty.headers.empty());
+    EXPECT_TRUE(empty.body.empty());
+
+    HttpResponse answer = json_response(200, Json(nullptr));
+    answer.headers.emplace_back("access-control-allow-origin", "https://elsewhere");
+    add_cors_headers(answer);
+    add_cors_headers(answer);
+    EXPECT_EQ(answer.headers,
+        (HeaderList { { "Content-Type", "application/json; charset=utf-8" }, { "Access-Control-Allow-Origin", "*" },
+            { "Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length" } }));
+
+    auto preflight = preflight_response();
+    EXPECT_EQ(preflight.status, 204);
+    EXPECT_TRUE(preflight.body.empty());
+    EXPECT_EQ(preflight.header("Access-Control-Allow-Methods"), "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+    EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"), "*");
+    EXPECT_EQ(preflight.header("Access-Control-Max-Age"), "86400");
+}
