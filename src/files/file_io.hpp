@@ -1,0 +1,24 @@
+#pragma once
+
+// Whole-file reads and safe writes: a write goes to a unique temporary file in the
+// target's folder, is flushed to disk and renamed over the target, so the target is
+// always the old file or the new one, never a torn one.
+
+#include "http/app_error.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace morvane {
+
+// The raw error is kept so that callers can tell a missing file from other failures.
+std::expected<std::string, std::error_code> read_file_bytes(std::filesystem::path const& path);
+
+// Writers of one target path take turns within the process. `mode` is the new file's
+// permission (before the umask).
+Result<void> write_file_atomically(std::filesystem::path const& target, std::string_view bytes, mode_t mode = 0666);
+
+}
