@@ -11,5 +11,6 @@ export default {
     TextDecoder: "readonly",
     window: "readonly",
     document: "readonly",
+    localStorage: "readonly",
   },
 };

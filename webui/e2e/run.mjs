@@ -1,36 +1,51 @@
-// Runs the browser flows against the built interface; exits non-zero when any flow fails.
-import { launchBrowser, serveApp, APP_ORIGIN } from "./browser.mjs";
+// Browser flows against the built interface and the real backend; exits non-zero when a flow fails.
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { routeApi, startApiPipe, API_ORIGIN } from "./api-pipe.mjs";
+import { launchBrowser, serveApp, APP_ORIGIN } from "./browser.mjs";
+import { flows } from "./flows.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, "..", "dist");
+const shots = path.join(here, "..", "test-results", "screenshots");
+await mkdir(shots, { recursive: true });
 
-const flows = [
-  [
-    "shows the product name",
-    async (page) => {
-      await page.goto(APP_ORIGIN + "/");
-      await page.getByText("Morvane").first().waitFor();
-    },
-  ],
-];
-
+const backend = await startApiPipe();
 const browser = await launchBrowser();
+browser.context.setDefaultTimeout(10_000);
 await serveApp(browser.context, dist);
+const apiLog = await routeApi(browser.context, backend);
+// The same shape as the window host's object; the calls are kept for the flows to inspect.
+await browser.context.addInitScript((apiBase) => {
+  window.__hostCalls = [];
+  window.morvaneHost = {
+    label: "main",
+    apiBase,
+    invoke(operation, args) {
+      window.__hostCalls.push({ operation, args });
+      return Promise.resolve(null);
+    },
+  };
+}, API_ORIGIN + "/");
+
+const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN };
 let failed = 0;
+const page = await browser.context.newPage();
+page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
 for (const [name, flow] of flows) {
-  const page = await browser.context.newPage();
   try {
-    await flow(page);
+    await flow(page, env);
     console.log(`ok   ${name}`);
   } catch (error) {
     failed += 1;
     console.log(`FAIL ${name}\n${error?.stack ?? error}`);
-  } finally {
-    await page.close();
+    await page.screenshot({ path: path.join(shots, `failed-${flows.findIndex(([n]) => n === name)}.png`) }).catch(() => {});
   }
 }
+await page.close();
 await browser.close();
-console.log(`${flows.length - failed}/${flows.length} flows passed`);
+await backend.stop();
+console.log(`${flows.length - failed}/${flows.length} flows passed; screenshots in ${path.relative(process.cwd(), shots)}`);
 process.exit(failed ? 1 : 0);

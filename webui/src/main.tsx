@@ -1,9 +1,17 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { RouterProvider } from "react-router/dom";
 import "./index.css";
+import { syncLanguage } from "./lib/i18n";
+import { ThemeProvider } from "./lib/theme";
+import { createAppRouter } from "./router";
+
+syncLanguage();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <main className="p-6 font-sans text-2xl">Morvane</main>
+    <ThemeProvider>
+      <RouterProvider router={createAppRouter()} />
+    </ThemeProvider>
   </StrictMode>,
 );

@@ -1,0 +1,117 @@
+// Runs the real backend through morvane-api-pipe (one JSON request per line in, one answer per line out).
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { mkdtemp, mkdir, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+export const API_ORIGIN = "http://api.test";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+export function pipePath() {
+  return process.env.MORVANE_API_PIPE ?? path.resolve(here, "../../build/bin/morvane-api-pipe");
+}
+
+export async function startApiPipe() {
+  const program = pipePath();
+  if (!existsSync(program)) {
+    throw new Error(`${program} is missing: build it first (scripts/build), or point MORVANE_API_PIPE at one`);
+  }
+  const home = await mkdtemp(path.join(tmpdir(), "morvane-e2e-home-"));
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CONFIG_HOME: path.join(home, "config"),
+  };
+  delete env.MORVANE_CONFIG_DIR;
+  await mkdir(env.XDG_DATA_HOME, { recursive: true });
+  await mkdir(env.XDG_CONFIG_HOME, { recursive: true });
+
+  const child = spawn(program, ["--base-url", API_ORIGIN], { env, stdio: ["pipe", "pipe", "inherit"] });
+  const waiting = new Map();
+  let nextId = 1;
+  let exited = null;
+  const exit = new Promise((resolve) => {
+    child.on("exit", (code, signal) => {
+      exited = { code, signal };
+      for (const { reject } of waiting.values()) reject(new Error(`api pipe exited (${code ?? signal})`));
+      waiting.clear();
+      resolve(exited);
+    });
+  });
+  child.on("error", (error) => {
+    for (const { reject } of waiting.values()) reject(error);
+    waiting.clear();
+  });
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    if (!line.trim()) return;
+    const answer = JSON.parse(line);
+    const entry = waiting.get(answer.id);
+    if (!entry) return;
+    waiting.delete(answer.id);
+    entry.resolve({
+      status: answer.status,
+      headers: answer.headers ?? [],
+      body: Buffer.from(answer.body_b64 ?? "", "base64"),
+    });
+  });
+
+  return {
+    home,
+    // { method, uri, headers: [[name, value]], body?: Buffer } -> { status, headers, body: Buffer }
+    request({ method, uri, headers = [], body }) {
+      if (exited) return Promise.reject(new Error("api pipe has exited"));
+      const id = nextId++;
+      const line = { id, method, uri, headers };
+      if (body && body.length) line.body_b64 = Buffer.from(body).toString("base64");
+      return new Promise((resolve, reject) => {
+        waiting.set(id, { resolve, reject });
+        child.stdin.write(JSON.stringify(line) + "\n");
+      });
+    },
+    async json(method, uri, value) {
+      const body = value === undefined ? undefined : Buffer.from(JSON.stringify(value));
+      const headers = body ? [["Content-Type", "application/json"]] : [];
+      const answer = await this.request({ method, uri, headers, body });
+      const text = answer.body.toString("utf8");
+      return { status: answer.status, value: text ? JSON.parse(text) : undefined };
+    },
+    async stop() {
+      if (!exited) child.stdin.end();
+      const result = await exit;
+      await rm(home, { recursive: true, force: true });
+      if (result.code !== 0) throw new Error(`api pipe ended with ${result.code ?? result.signal}`);
+    },
+  };
+}
+
+// Forwards the page's calls to http://api.test to the backend and keeps a log of them.
+export async function routeApi(context, backend) {
+  const log = [];
+  await context.route(`${API_ORIGIN}/**`, async (route) => {
+    const request = route.request();
+    const url = new URL(request.url());
+    const headers = Object.entries(await request.allHeaders()).filter(([name]) => !name.startsWith(":"));
+    const body = request.postDataBuffer() ?? undefined;
+    const entry = { method: request.method(), uri: url.pathname + url.search, body: body?.toString("utf8") ?? "" };
+    log.push(entry);
+    try {
+      const answer = await backend.request({ method: entry.method, uri: entry.uri, headers, body });
+      entry.status = answer.status;
+      const answerHeaders = {};
+      for (const [name, value] of answer.headers) {
+        answerHeaders[name] = name in answerHeaders ? `${answerHeaders[name]}, ${value}` : value;
+      }
+      await route.fulfill({ status: answer.status, headers: answerHeaders, body: answer.body });
+    } catch (error) {
+      entry.status = "failed";
+      console.log(`api forwarding failed for ${entry.method} ${entry.uri}: ${error.message}`);
+      await route.abort("failed");
+    }
+  });
+  return log;
+}

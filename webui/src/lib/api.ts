@@ -1,0 +1,96 @@
+import { redirect } from "react-router";
+import { API } from "./api-base";
+import { t } from "./i18n";
+import { encodeMultipart } from "./multipart";
+
+export { API };
+
+export class ApiError extends Error {
+  readonly status: number;
+  readonly field?: string;
+
+  constructor(status: number, message: string, field?: string) {
+    super(message);
+    this.name = "ApiError";
+    this.status = status;
+    this.field = field;
+  }
+}
+
+export interface ApiOptions extends RequestInit {
+  // The loader's or action's request: a superseded navigation cancels the call.
+  request?: Request;
+}
+
+export interface ActionError {
+  error: string;
+  field?: string;
+}
+
+export function toActionError(error: unknown): ActionError {
+  if (error instanceof ApiError) return { error: error.message, field: error.field };
+  throw error;
+}
+
+export async function cloneFormData(form: FormData): Promise<FormData> {
+  const copy = new FormData();
+  for (const [name, value] of form.entries()) {
+    if (typeof value === "string") {
+      copy.append(name, value);
+    } else {
+      const bytes = await value.arrayBuffer();
+      copy.append(name, new File([bytes], value.name, { type: value.type, lastModified: value.lastModified }));
+    }
+  }
+  return copy;
+}
+
+// Turns every body into something the host's web view can send: forms become our own
+// multipart bytes, blobs become their bytes.
+async function prepareBody(init: RequestInit): Promise<RequestInit> {
+  const { body } = init;
+  if (body instanceof FormData) {
+    const encoded = await encodeMultipart(body);
+    const headers = new Headers(init.headers);
+    headers.set("Content-Type", encoded.contentType);
+    return { ...init, headers, body: encoded.body };
+  }
+  if (body instanceof Blob) {
+    const headers = new Headers(init.headers);
+    if (body.type && !headers.has("Content-Type")) headers.set("Content-Type", body.type);
+    return { ...init, headers, body: new Uint8Array(await body.arrayBuffer()) };
+  }
+  return init;
+}
+
+async function readErrorBody(response: Response): Promise<Record<string, unknown>> {
+  try {
+    const parsed: unknown = await response.json();
+    return parsed !== null && typeof parsed === "object" && !Array.isArray(parsed)
+      ? (parsed as Record<string, unknown>)
+      : {};
+  } catch {
+    return {};
+  }
+}
+
+export async function api<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+  const { request, ...rest } = options;
+  const init = await prepareBody(rest);
+  const response = await fetch(url, { ...init, signal: request?.signal ?? init.signal });
+  const isRead = !init.method || init.method.toUpperCase() === "GET";
+  if (!response.ok) {
+    const body = await readErrorBody(response);
+    if (response.status === 503 && body.code === "storage" && isRead) {
+      throw redirect("/settings?missing=1");
+    }
+    if (response.status === 404 && isRead) {
+      throw new Response("Not found", { status: 404, statusText: "Not Found" });
+    }
+    const message = typeof body.error === "string" && body.error ? body.error : t("common.appError");
+    const field = typeof body.field === "string" ? body.field : undefined;
+    throw new ApiError(response.status, message, field);
+  }
+  if (response.status === 204) return undefined as T;
+  return (await response.json()) as T;
+}
