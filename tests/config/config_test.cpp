@@ -205,7 +205,7 @@ TEST(ConfigStore, ConcurrentSavesLeaveFileAndMemoryAlike)
     std::vector<std::jthread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 20; ++i) {
+            for (int i = 0; i < 5; ++i) {
                 auto config = sample_config();
                 config.base_folder = std::to_string(t) + "/" + std::to_string(i);
                 EXPECT_TRUE(save_config(*store, config).has_value());

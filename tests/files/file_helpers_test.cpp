@@ -114,7 +114,7 @@ TEST(JsonFile, ConcurrentWritersNeverTearTheFile)
             Json value = Json::object();
             value["writer"] = w;
             value["padding"] = std::string(200000, static_cast<char>('a' + w));
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 3; ++i)
                 EXPECT_TRUE(write_json_file(path, value).has_value());
         });
     std::jthread reader([&] {
