@@ -52,6 +52,12 @@ AppError internal_from_io(std::error_code const& error);
 // The bad-request error with the translated `badRequest` text.
 AppError bad_request_error();
 
+// A Validation error; the message is already translated.
+inline AppError validation_error(std::string message, std::string field)
+{
+    return AppError::validation(std::move(message), std::move(field));
+}
+
 // Diagnostic text of an error, e.g. Status(413, "message", Some("field")).
 std::string debug_app_error(AppError const& error);
 

@@ -26,7 +26,7 @@ TEST(ErrorResponse, RendersEveryKindIntoStatusAndBody)
         std::string_view body;
     };
     Case const cases[] = {
-        { AppError::validation("Enter a name.", "name"), 400, R"({"error":"Enter a name.","field":"name"})" },
+        { validation_error("Enter a name.", "name"), 400, R"({"error":"Enter a name.","field":"name"})" },
         { AppError::validation("x", ""), 400, R"({"error":"x","field":""})" },
         { AppError::bad_request("Invalid request."), 400, R"({"error":"Invalid request."})" },
         { AppError::not_found("Не знайдено."), 404, R"({"error":"Не знайдено."})" },
