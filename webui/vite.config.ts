@@ -8,9 +8,11 @@ export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss()],
   build: { chunkSizeWarningLimit: 2048 },
+  // The catalogues live beside the interface, in ../i18n.
+  server: { fs: { allow: [".."] } },
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
-    passWithNoTests: true,
+    setupFiles: ["src/test/setup.ts"],
   },
 });

@@ -1,0 +1,167 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useState } from "react";
+import { createMemoryRouter, RouterProvider, type RouteObject } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { api, API } from "../lib/api";
+import { ThemeProvider } from "../lib/theme";
+import { jsonAnswer, stubFetch, type SeenRequest } from "../test/fetch-stub";
+import { AppLayout } from "./AppLayout";
+import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
+import { Modal } from "./Modal";
+
+// The app's frame with one page that reads a record, as later pages will.
+function appRoutes(): RouteObject[] {
+  return [
+    {
+      path: "/",
+      Component: AppLayout,
+      ErrorBoundary: RouteErrorPage,
+      HydrateFallback: () => null,
+      children: [
+        {
+          ErrorBoundary: RouteErrorPage,
+          children: [
+            { path: "channels", Component: () => <p>channel list</p> },
+            { path: "settings", Component: () => <p>settings page</p> },
+            {
+              path: "records/:id",
+              loader: ({ request, params }) => api(`${API}/records/${params.id}`, { request }),
+              Component: () => <p>record</p>,
+            },
+            { path: "*", Component: NotFoundPage },
+          ],
+        },
+      ],
+    },
+  ];
+}
+
+function renderApp(at: string) {
+  const router = createMemoryRouter(appRoutes(), { initialEntries: [at] });
+  render(
+    <ThemeProvider>
+      <RouterProvider router={router} />
+    </ThemeProvider>,
+  );
+  return router;
+}
+
+// Settings say the agreement is accepted, so no gate covers the frame.
+function backend(records: (request: SeenRequest) => Response = () => jsonAnswer(200, {})) {
+  return stubFetch((request) =>
+    request.url === `${API}/settings` ? jsonAnswer(200, { eulaAccepted: true, eulaVersion: "v" }) : records(request),
+  );
+}
+
+beforeEach(() => {
+  localStorage.clear();
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("navigation", () => {
+  it.each([
+    ["/", ["Home"]],
+    ["/channels", ["Channels"]],
+    ["/settings", ["Settings"]],
+  ])("on %s only %j is active", async (at, active) => {
+    backend();
+    renderApp(at);
+    const nav = await screen.findByRole("navigation", { name: "Main menu" });
+    const current = within(nav)
+      .getAllByRole("link")
+      .filter((link) => link.classList.contains("menu-item-active"))
+      .map((link) => link.textContent);
+    expect(current).toEqual(active);
+  });
+
+  it("the narrow menu opens on its button and closes on a change of path", async () => {
+    backend();
+    renderApp("/");
+    fireEvent.click(await screen.findByRole("button", { name: "Menu" }));
+    const menu = document.getElementById("mobile-menu")!;
+    expect(screen.getByRole("button", { name: "Close menu" }).getAttribute("aria-expanded")).toBe("true");
+    fireEvent.click(within(menu).getByRole("link", { name: "Channels" }));
+    await screen.findByText("channel list");
+    expect(document.getElementById("mobile-menu")).toBeNull();
+  });
+
+  it("the language menu closes on Escape and on a press outside, and switches the language", async () => {
+    backend();
+    renderApp("/");
+    const open = async () => fireEvent.click(await screen.findByRole("button", { name: /^Language: / }));
+    await open();
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("listbox")).toBeNull();
+    await open();
+    fireEvent.mouseDown(document.body);
+    expect(screen.queryByRole("listbox")).toBeNull();
+    await open();
+    const list = screen.getByRole("listbox", { name: "Language" });
+    expect(within(list).getByRole("option", { selected: true }).textContent).toBe("English");
+    act(() => fireEvent.click(within(list).getByRole("option", { name: "Українська" })));
+    expect(screen.getByRole("button", { name: "Мова: Українська" })).toBeTruthy();
+    expect(screen.queryByRole("listbox")).toBeNull();
+    act(() => {
+      fireEvent.click(screen.getByRole("button", { name: "Мова: Українська" }));
+    });
+    act(() => fireEvent.click(screen.getByRole("option", { name: "English" })));
+  });
+});
+
+describe("errors from a page's data", () => {
+  it.each([
+    ["a missing record shows the 404 page inside the layout", jsonAnswer(404, { error: "Not here." }), "Page not found"],
+    ["any other failure shows the error page", jsonAnswer(500, { error: "Boom." }), "Something went wrong"],
+  ])("%s", async (_, answer, heading) => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    backend(() => answer);
+    renderApp("/records/r1");
+    await screen.findByRole("heading", { name: heading });
+    expect(screen.getByRole("link", { name: "Morvane — home" })).toBeTruthy();
+    expect(logged.mock.calls.some(([e]) => e instanceof Error && e.message === "Boom.")).toBe(heading !== "Page not found");
+  });
+
+  it("a read refused for storage takes the user to the settings page", async () => {
+    backend(() => jsonAnswer(503, { error: "No folder.", code: "storage" }));
+    const router = renderApp("/records/r1");
+    await screen.findByText("settings page");
+    expect(router.state.location.pathname + router.state.location.search).toBe("/settings?missing=1");
+  });
+});
+
+describe("Modal", () => {
+  function Owner({ onClose }: { onClose: () => void }) {
+    const [open, setOpen] = useState(true);
+    return open ? (
+      <Modal
+        labelledBy="t"
+        onClose={() => {
+          onClose();
+          setOpen(false);
+        }}
+      >
+        <h2 id="t">Title</h2>
+      </Modal>
+    ) : null;
+  }
+
+  it.each([
+    ["Escape", () => fireEvent.keyDown(document, { key: "Escape" })],
+    ["a click on the backdrop", () => fireEvent.click(document.querySelector(".backdrop-blur-\\[32px\\]")!)],
+    ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" }))],
+  ])("%s closes it and the page keeps its own overflow", (_, close) => {
+    document.body.style.overflow = "scroll";
+    const onClose = vi.fn();
+    render(<Owner onClose={onClose} />);
+    expect(screen.getByRole("dialog", { name: "Title" })).toBeTruthy();
+    expect(document.body.style.overflow).toBe("hidden");
+    act(close);
+    expect([onClose.mock.calls.length, screen.queryByRole("dialog"), document.body.style.overflow]).toEqual([1, null, "scroll"]);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(onClose.mock.calls.length).toBe(1);
+  });
+});
