@@ -128,7 +128,10 @@ namespace {
         return {};
     }
 
-    std::error_code write_and_replace(std::filesystem::path const& target, std::string_view bytes, mode_t mode)
+    enum class Placing { Replace, NeverReplace };
+
+    std::error_code write_then_place(
+        std::filesystem::path const& target, std::string_view bytes, mode_t mode, Placing placing)
     {
         std::filesystem::path temporary;
         int fd = -1;
@@ -151,9 +154,15 @@ namespace {
             return fail(last_error());
         if (!file.close())
             return fail(last_error());
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            return fail(last_error());
-        return {};
+        if (placing == Placing::Replace) {
+            if (::rename(temporary.c_str(), target.c_str()) != 0)
+                return fail(last_error());
+            return {};
+        }
+        // A hard link fails when the target exists, where a rename would replace it.
+        auto const linked = ::link(temporary.c_str(), target.c_str()) == 0 ? std::error_code() : last_error();
+        ::unlink(temporary.c_str());
+        return linked;
     }
 
 }
@@ -182,9 +191,14 @@ std::expected<std::string, std::error_code> read_file_bytes(std::filesystem::pat
 Result<void> write_file_atomically(std::filesystem::path const& target, std::string_view bytes, mode_t mode)
 {
     PathLocks::Guard guard(path_locks(), lock_key(target));
-    if (auto error = write_and_replace(target, bytes, mode))
+    if (auto error = write_then_place(target, bytes, mode, Placing::Replace))
         return std::unexpected(internal_from_io(error));
     return {};
+}
+
+std::error_code create_file_exclusively(std::filesystem::path const& target, std::string_view bytes, mode_t mode)
+{
+    return write_then_place(target, bytes, mode, Placing::NeverReplace);
 }
 
 }

@@ -21,4 +21,9 @@ std::expected<std::string, std::error_code> read_file_bytes(std::filesystem::pat
 // permission (before the umask).
 Result<void> write_file_atomically(std::filesystem::path const& target, std::string_view bytes, mode_t mode = 0666);
 
+// The same safe write, but the file appears under `target` only when nothing is there yet:
+// std::errc::file_exists otherwise. Readers never see a partly written file.
+std::error_code create_file_exclusively(
+    std::filesystem::path const& target, std::string_view bytes, mode_t mode = 0666);
+
 }

@@ -1,14 +1,11 @@
 #include "platform/secret_box.hpp"
 
+#include "files/file_io.hpp"
+
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace morvane {
 
@@ -23,11 +20,6 @@ namespace {
         void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
     };
     using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
-
-    std::error_code last_error()
-    {
-        return { errno, std::system_category() };
-    }
 
     std::string base64_encode(std::string_view bytes)
     {
@@ -53,21 +45,6 @@ namespace {
         return out;
     }
 
-    std::error_code write_all(int fd, unsigned char const* data, std::size_t size)
-    {
-        while (size > 0) {
-            auto const written = ::write(fd, data, size);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return last_error();
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return {};
-    }
-
     AppError key_file_error(std::filesystem::path const& path, std::error_code const& error)
     {
         auto converted = internal_from_io(error);
@@ -90,54 +67,28 @@ Result<SecretBox::Key> SecretBox::key(bool create)
         return *m_key;
 
     Key key;
-    int fd = ::open(m_key_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        // One byte more than a key, so a longer file shows as damaged too.
-        std::array<unsigned char, sizeof(Key) + 1> buffer;
-        std::size_t got = 0;
-        while (got < buffer.size()) {
-            auto const n = ::read(fd, buffer.data() + got, buffer.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        if (got != key.size())
+    auto stored = read_file_bytes(m_key_path);
+    if (stored) {
+        if (stored->size() != key.size())
             return std::unexpected(AppError::internal("secret key file " + m_key_path.string() + " is damaged"));
-        std::copy_n(buffer.begin(), key.size(), key.begin());
+        std::copy_n(stored->begin(), key.size(), key.begin());
         m_key = key;
         return key;
     }
-    if (errno != ENOENT || !create)
-        return std::unexpected(key_file_error(m_key_path, last_error()));
+    if (stored.error() != std::errc::no_such_file_or_directory || !create)
+        return std::unexpected(key_file_error(m_key_path, stored.error()));
 
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return std::unexpected(AppError::internal("no random bytes for the secret key"));
-    auto folder = m_key_path.parent_path();
-    if (!folder.empty()) {
+    if (auto folder = m_key_path.parent_path(); !folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error)
             return std::unexpected(key_file_error(m_key_path, error));
     }
-    // Written under a temporary name and linked into place, which never replaces a key
-    // that another writer made first.
-    auto temporary = m_key_path;
-    temporary += ".new-" + std::to_string(::getpid());
-    ::unlink(temporary.c_str());
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::unexpected(key_file_error(m_key_path, last_error()));
-    auto error = write_all(fd, key.data(), key.size());
-    if (!error && ::fsync(fd) != 0)
-        error = last_error();
-    if (::close(fd) != 0 && !error && errno != EINTR)
-        error = last_error();
-    if (!error && ::link(temporary.c_str(), m_key_path.c_str()) != 0)
-        error = last_error();
-    ::unlink(temporary.c_str());
+    // Never replaces a key that another writer made first.
+    auto const error = create_file_exclusively(
+        m_key_path, std::string_view(reinterpret_cast<char const*>(key.data()), key.size()), 0600);
     if (error == std::errc::file_exists)
         return this->key(false);
     if (error)

@@ -252,3 +252,16 @@ TEST(Folders, TimesFollowLinks)
     EXPECT_EQ(missing.error().kind, AppError::Kind::Internal);
     EXPECT_NE(missing.error().message.find("(os error 2)"), std::string::npos);
 }
+
+TEST(SafeWrite, ExclusiveCreateNeverReplaces)
+{
+    ScratchDir dir;
+    auto const path = dir / "secret.key";
+    EXPECT_FALSE(create_file_exclusively(path, "first", 0600));
+    EXPECT_EQ(create_file_exclusively(path, "second", 0600), std::errc::file_exists);
+    EXPECT_EQ(read_bytes(path), "first");
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string> { "secret.key" }));
+}
