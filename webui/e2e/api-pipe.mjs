@@ -11,8 +11,11 @@ export const API_ORIGIN = "http://api.test";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
+// The pipe of the build that scripts/test makes, unless MORVANE_API_PIPE names another one.
 export function pipePath() {
-  return process.env.MORVANE_API_PIPE ?? path.resolve(here, "../../build/bin/morvane-api-pipe");
+  if (process.env.MORVANE_API_PIPE) return path.resolve(process.env.MORVANE_API_PIPE);
+  const build = process.env.MORVANE_BUILD_DIR ?? path.resolve(here, "../../build");
+  return path.join(build, "bin", "morvane-api-pipe");
 }
 
 export async function startApiPipe() {

@@ -60,12 +60,15 @@ export function Button({ variant = "primary", pending = false, disabled, classNa
   );
 }
 
-export const inputClass =
-  "h-11 w-full rounded-lg border border-gray-300 bg-transparent px-4 py-2.5 text-sm text-gray-800 shadow-theme-xs " +
+// Text fields, selects and text areas share this look; only the height differs.
+const fieldClass =
+  "w-full rounded-lg border border-gray-300 bg-transparent px-4 py-2.5 text-sm text-gray-800 shadow-theme-xs " +
   "placeholder:text-gray-400 focus:border-brand-300 focus:outline-none focus:ring-3 focus:ring-brand-500/20 " +
   "disabled:bg-gray-100 disabled:text-gray-500 " +
-  "dark:border-gray-700 dark:bg-gray-900 dark:text-white/90 dark:placeholder:text-white/30 dark:focus:border-brand-800 " +
+  "dark:border-gray-700 dark:text-white/90 dark:placeholder:text-white/30 dark:focus:border-brand-800 " +
   "dark:disabled:bg-gray-800 dark:disabled:text-gray-400";
+
+export const inputClass = "h-11 " + fieldClass;
 
 export const inputErrorClass =
   "border-error-500 focus:border-error-300 focus:ring-error-500/20 dark:border-error-500 dark:focus:border-error-800";
@@ -162,7 +165,7 @@ export function TextArea({ label, hint, error, className, id, rows = 8, ...rest 
         rows={rows}
         aria-invalid={error ? true : undefined}
         aria-describedby={error || hint ? messageId : undefined}
-        className={cx(inputClass, "h-auto resize-y", !!error && inputErrorClass)}
+        className={cx(fieldClass, "resize-y", !!error && inputErrorClass)}
       />
       <FieldMessage id={messageId} error={error} hint={hint} />
     </div>
