@@ -1,0 +1,23 @@
+#pragma once
+
+// The voice-over of a video: the channel's voice speaks the script, and the WAV joins
+// the video's audio files under a free name.
+
+#include "api/app_state.hpp"
+#include "http/app_error.hpp"
+
+#include "json/json.hpp"
+#include <filesystem>
+#include <string_view>
+
+namespace morvane {
+
+inline constexpr std::string_view voiceover_file_name = "Озвучка ElevenLabs.wav";
+
+// `script` is already cleaned (CR LF made LF, trimmed, within its length limit);
+// `voice_settings` is the channel's stored `elevenLabs` value (any JSON, null when absent).
+// Gives the path of the new file.
+Result<std::filesystem::path> create_voiceover_file(
+    AppState const& state, std::filesystem::path const& video_dir, Json const& voice_settings, std::string_view script);
+
+}
