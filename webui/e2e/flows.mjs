@@ -70,6 +70,9 @@ export const flows = [
           await openApp(page, origin, { lang, theme });
           const dialog = await settledGate(page, title);
           assert.ok(await dialog.getByText(check).isVisible());
+          // The text is asked for only after the backend has taken the page's language.
+          const cyrillic = /[А-Яа-яІіЇїЄєҐґ]{4}/.test(await dialog.locator(".custom-scrollbar").innerText());
+          assert.equal(cyrillic, lang === "uk", "the agreement comes in the page's language");
           assert.equal(await page.evaluate(() => document.documentElement.className), theme === "dark" ? "dark" : "");
           await page.screenshot({ path: path.join(shots, `gate-${lang}-${theme}.png`) });
         }

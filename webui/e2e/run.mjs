@@ -33,10 +33,14 @@ await browser.context.addInitScript((apiBase) => {
 const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN };
 let failed = 0;
 const page = await browser.context.newPage();
-page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
+// An uncaught error in the page fails the flow it happened in.
+const pageErrors = [];
+page.on("pageerror", (error) => pageErrors.push(error));
 for (const [name, flow] of flows) {
   try {
+    pageErrors.length = 0;
     await flow(page, env);
+    if (pageErrors.length) throw pageErrors[0];
     console.log(`ok   ${name}`);
   } catch (error) {
     failed += 1;

@@ -13,8 +13,13 @@ async function renderGate(settings: Response, handle: (request: SeenRequest) => 
   const { seen } = stubFetch((request) => {
     if (request.url === `${API}/settings`) return settings.clone();
     if (request.url === `${API}/settings/language`) {
-      language = JSON.parse(String(request.body)).language;
-      return new Response(null, { status: 204 });
+      // The backend takes the new language a moment later.
+      return new Promise<Response>((resolve) =>
+        setTimeout(() => {
+          language = JSON.parse(String(request.body)).language;
+          resolve(new Response(null, { status: 204 }));
+        }, 20),
+      );
     }
     if (request.url === `${API}/legal/eula`) return jsonAnswer(200, { text: TEXT[language], version: "v1" });
     return handle(request) ?? jsonAnswer(500, {});

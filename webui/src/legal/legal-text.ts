@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { api, API } from "../lib/api";
-import { useLanguage, type Language } from "../lib/i18n";
+import { languageSent, useLanguage, type Language } from "../lib/i18n";
 
 export type LegalDoc = "eula" | "notices";
 
@@ -17,7 +17,8 @@ export function useLegalText(doc: LegalDoc): string | undefined {
 
   useEffect(() => {
     let live = true;
-    api<{ text?: unknown }>(`${API}/legal/${doc}`)
+    languageSent()
+      .then(() => api<{ text?: unknown }>(`${API}/legal/${doc}`))
       .then((answer) => (typeof answer?.text === "string" ? answer.text : ""))
       .catch(() => "")
       .then((text) => {

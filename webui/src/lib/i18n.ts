@@ -54,30 +54,36 @@ export function currentLocale(): string {
 
 // The requests go out one at a time and only the newest waiting choice is sent next,
 // so an older choice can never reach the backend after a newer one.
-let sending = false;
+let sending: Promise<void> | null = null;
 let waiting: Language | null = null;
 
-async function sendLanguage(language: Language): Promise<void> {
+function sendLanguage(language: Language): void {
   waiting = language;
-  if (sending) return;
-  sending = true;
-  try {
-    while (waiting) {
-      const next: Language = waiting;
-      waiting = null;
-      try {
-        await fetch(API + "/settings/language", {
-          method: "PUT",
-          headers: { "Content-Type": "application/json" },
-          body: JSON.stringify({ language: next }),
-        });
-      } catch {
-        // The backend keeps its previous language; the interface goes on in the chosen one.
+  sending ??= (async () => {
+    try {
+      while (waiting) {
+        const next: Language = waiting;
+        waiting = null;
+        try {
+          await fetch(API + "/settings/language", {
+            method: "PUT",
+            headers: { "Content-Type": "application/json" },
+            body: JSON.stringify({ language: next }),
+          });
+        } catch {
+          // The backend keeps its previous language; the interface goes on in the chosen one.
+        }
       }
+    } finally {
+      sending = null;
     }
-  } finally {
-    sending = false;
-  }
+  })();
+}
+
+// Settles once the backend has had the latest choice (or failed to take it), so a text that
+// the backend writes in its language is not asked for while the old language still holds.
+export function languageSent(): Promise<void> {
+  return sending ?? Promise.resolve();
 }
 
 function markDocument(): void {
@@ -93,13 +99,13 @@ export function setLanguage(language: Language): void {
     // Storage may be unavailable; the choice still holds until the page reloads.
   }
   markDocument();
-  void sendLanguage(language);
+  sendLanguage(language);
   for (const notify of [...subscribers]) notify();
 }
 
 export function syncLanguage(): void {
   markDocument();
-  void sendLanguage(current);
+  sendLanguage(current);
 }
 
 function subscribe(notify: () => void): () => void {
