@@ -32,7 +32,7 @@ def _record(entry):
 class WhisperModel:
     def __init__(self, model_size_or_path, device="auto", compute_type="default", download_root=None, **kwargs):
         _record({"call": "model", "model": model_size_or_path, "device": device, "compute_type": compute_type,
-                 "download_root": download_root})
+                 "download_root": download_root, "ld_library_path": os.environ.get("LD_LIBRARY_PATH", "")})
         if device in _plan().get("fail_devices", []):
             raise RuntimeError(f"CUDA failed on {device}")
         self.device = device
