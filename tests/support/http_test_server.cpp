@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
 #include <strings.h>
 #include <sys/socket.h>
@@ -213,6 +214,9 @@ void HttpTestServer::accept_loop()
             ::close(fd);
             return;
         }
+        // Head and body go out in separate writes; without this, delayed ACKs stall each answer.
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         m_open_fds.push_back(fd);
         m_connections.emplace_back([this, fd] { serve(fd); });
     }
