@@ -92,11 +92,12 @@ export const flows = [
       assert.equal((await backend.json("GET", "/settings")).value.eulaAccepted, true);
 
       const settingsReads = apiLog.filter((entry) => entry.uri === "/settings").length;
+      const textReads = apiLog.filter((entry) => entry.uri === "/legal/eula").length;
       await page.reload();
       await until("the settings read after the reload", () => apiLog.filter((e) => e.uri === "/settings" && e.status).length > settingsReads);
       await page.waitForTimeout(200);
       assert.equal(await page.getByRole("dialog").count(), 0);
-      assert.equal(apiLog.filter((e) => e.uri.startsWith("/legal/")).length > 0, true);
+      assert.equal(apiLog.filter((entry) => entry.uri === "/legal/eula").length, textReads, "no agreement text is asked for");
     },
   ],
   [
