@@ -1,0 +1,148 @@
+#include "http/router.hpp"
+
+#include "api/settings_handlers.hpp"
+#include "http/error_response.hpp"
+#include "http/responses.hpp"
+#include "http/url_decoding.hpp"
+#include "i18n/translate.hpp"
+
+#include <array>
+#include <vector>
+
+namespace morvane {
+
+namespace {
+
+    // A row of the route table. The pattern's pieces are literal segments, ":name" for one
+    // captured segment, or a final "*" for every remaining segment (none included). Method
+    // "*" serves every method; OPTIONS never reaches the table.
+    struct Route {
+        std::string_view method;
+        std::string_view pattern;
+        RouteHandler handler;
+    };
+
+    Result<HttpResponse> route_not_found(RouteContext const&)
+    {
+        return std::unexpected(AppError::not_found(translate("notFound.route")));
+    }
+
+    Result<HttpResponse> health(RouteContext const&)
+    {
+        return json_response(200, Json { { "ok", true } });
+    }
+
+    // Rows whose handlers are not there yet answer like an unknown path until they are.
+    constexpr RouteHandler not_built_yet = route_not_found;
+
+    constexpr auto routes = std::to_array<Route>({
+        { "GET", "/health", health },
+        { "GET", "/settings", [](RouteContext const& r) -> Result<HttpResponse> { return settings_view(r.state); } },
+        { "PUT", "/settings", [](RouteContext const& r) { return update_settings(r.state, r.request.request.body); } },
+        { "PUT", "/settings/eula", [](RouteContext const& r) { return accept_eula(r.state, r.request.request.body); } },
+        { "PUT", "/settings/language",
+            [](RouteContext const& r) { return set_language(r.state, r.request.request.body); } },
+        { "GET", "/legal/:name", [](RouteContext const& r) { return legal_document(r.params[0]); } },
+        { "GET", "/schedule", not_built_yet },
+        { "GET", "/channels", not_built_yet },
+        { "POST", "/channels", not_built_yet },
+        { "PUT", "/channels/order", not_built_yet },
+        { "GET", "/channels/:c", not_built_yet },
+        { "PATCH", "/channels/:c", not_built_yet },
+        { "GET", "/channels/:c/image", not_built_yet },
+        { "GET", "/channels/:c/settings", not_built_yet },
+        { "PUT", "/channels/:c/settings", not_built_yet },
+        { "GET", "/elevenlabs/:k/voices", not_built_yet },
+        { "GET", "/elevenlabs/:k/models", not_built_yet },
+        { "GET", "/elevenlabs/:k/account", not_built_yet },
+        // Everything below a channel's videos goes to the video router, any method.
+        { "*", "/channels/:c/videos/*", not_built_yet },
+    });
+
+    struct Match {
+        std::vector<std::string> params;
+        std::size_t rest_from { 0 };
+    };
+
+    std::optional<Match> match_pattern(std::string_view pattern, std::vector<std::string> const& segments)
+    {
+        Match match;
+        std::size_t index = 0;
+        while (!pattern.empty()) {
+            if (pattern.front() == '/') {
+                pattern.remove_prefix(1);
+                continue;
+            }
+            auto piece = pattern.substr(0, pattern.find('/'));
+            pattern.remove_prefix(piece.size());
+            if (piece == "*") {
+                match.rest_from = index;
+                return match;
+            }
+            if (index == segments.size())
+                return std::nullopt;
+            if (piece.starts_with(':'))
+                match.params.push_back(segments[index]);
+            else if (piece != segments[index])
+                return std::nullopt;
+            ++index;
+        }
+        if (index != segments.size())
+            return std::nullopt;
+        match.rest_from = index;
+        return match;
+    }
+
+    ApiRequest make_api_request(HttpRequest request)
+    {
+        std::string_view uri = request.uri;
+        auto question = uri.find('?');
+        ApiRequest api;
+        api.segments = split_request_path(uri.substr(0, question));
+        if (question != std::string_view::npos)
+            api.query = parse_form_urlencoded(uri.substr(question + 1));
+        api.method = request.method;
+        api.request = std::move(request);
+        return api;
+    }
+
+    Result<HttpResponse> dispatch(AppState const& state, ApiRequest const& request)
+    {
+        for (auto const& route : routes) {
+            if (route.method != "*" && route.method != request.method)
+                continue;
+            auto match = match_pattern(route.pattern, request.segments);
+            if (!match)
+                continue;
+            std::span<std::string const> rest(request.segments.begin() + match->rest_from, request.segments.end());
+            return route.handler(RouteContext { state, request, match->params, rest });
+        }
+        return route_not_found(RouteContext { state, request, {}, {} });
+    }
+
+    HttpResponse answer(AppState const& state, HttpRequest request)
+    {
+        if (request.method == "OPTIONS")
+            return preflight_response();
+        auto api = make_api_request(std::move(request));
+        auto result = dispatch(state, api);
+        return result ? std::move(*result) : error_response(result.error());
+    }
+
+}
+
+HttpResponse route_request(AppState const& state, HttpRequest request)
+{
+    HttpResponse response;
+    try {
+        response = answer(state, std::move(request));
+    } catch (std::exception const& error) {
+        response = error_response(AppError::internal(error.what()));
+    } catch (...) {
+        response = error_response(AppError::internal("unknown exception"));
+    }
+    add_cors_headers(response);
+    return response;
+}
+
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Start-up of the backend: settles the per-user folders, loads the settings, sets the
+// message language and makes the one shared state.
+
+#include "api/app_state.hpp"
+
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace morvane {
+
+struct SetupOptions {
+    std::string base_url = "api://localhost"; // no trailing slash
+    ServiceEndpoints endpoints;
+};
+
+// Fails with a displayable text when a per-user folder cannot be resolved or created.
+std::expected<std::shared_ptr<AppState>, std::string> setup_app(SetupOptions options);
+
+}
