@@ -48,9 +48,9 @@ TEST(ErrorResponse, InternalPrintsItsCauseAndAnswersTheGenericText)
     for (auto [language, text] : { std::pair { Language::En, "Internal application error." },
              std::pair { Language::Uk, "Внутрішня помилка застосунку." } }) {
         set_current_language(language);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         auto response = error_response(AppError::internal("disk on fire"));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Внутрішня помилка: disk on fire\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Внутрішня помилка: disk on fire\n");
         EXPECT_EQ(response.status, 500);
         EXPECT_EQ(response.body, std::string(R"({"error":")") + text + "\"}");
     }
