@@ -7,21 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace morvane {
-
-namespace {
-
-    // The folder may have been made by someone else with a wider mode; a folder we do not own
-    // keeps its mode, the file itself is 0600 anyway.
-    void restrict_to_owner(std::filesystem::path const& folder)
-    {
-        struct stat info { };
-        if (!folder.empty() && ::stat(folder.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
-            ::chmod(folder.c_str(), info.st_mode & 0700);
-    }
-
-}
 
 ConfigStore::ConfigStore(
     std::filesystem::path config_path, std::filesystem::path secret_key_path, Config initial, bool keep_aside)
@@ -42,7 +30,6 @@ Result<void> ConfigStore::save(Config config)
 {
     std::lock_guard saving(m_save_lock);
     TRY(create_private_folder(m_path.parent_path()));
-    restrict_to_owner(m_path.parent_path());
 
     Config stored = config;
     for (auto& record : stored.eleven_labs_keys)
@@ -75,9 +62,12 @@ Result<void> create_private_folder(std::filesystem::path const& folder)
     if (std::filesystem::is_directory(folder, error))
         return {};
     TRY(create_private_folder(folder.parent_path()));
-    if (::mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && std::filesystem::is_directory(folder, error)))
+    if (::mkdir(folder.c_str(), 0700) == 0)
         return {};
-    return std::unexpected(internal_from_io({ errno == EEXIST ? ENOTDIR : errno, std::system_category() }));
+    int const failure = errno;
+    if (failure == EEXIST && std::filesystem::is_directory(folder, error))
+        return {};
+    return std::unexpected(internal_from_io({ failure == EEXIST ? ENOTDIR : failure, std::system_category() }));
 }
 
 std::unique_ptr<ConfigStore> load_config(std::filesystem::path config_path, std::filesystem::path secret_key_path)
