@@ -40,7 +40,9 @@ namespace {
         if (length < 0)
             return std::nullopt;
         // EVP_DecodeBlock counts padding as zero bytes.
-        std::size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+        std::size_t const padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+        if (static_cast<std::size_t>(length) < padding)
+            return std::nullopt;
         out.resize(static_cast<std::size_t>(length) - padding);
         return out;
     }

@@ -40,8 +40,9 @@ TEST(SecretBox, RefusesWhatItCannotOpen)
 
     std::string tampered = sealed;
     tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
-    for (std::string const& text : { other.protect("x").value(), tampered, std::string("enc:v1:"),
-             std::string("enc:v1:!!!!"), std::string("enc:v1:AAAA"), std::string("sk_plain") })
+    for (std::string const& text :
+        { other.protect("x").value(), tampered, std::string("enc:v1:"), std::string("enc:v1:!!!!"),
+            std::string("enc:v1:AAAA"), std::string("enc:v1:===="), std::string("sk_plain") })
         EXPECT_EQ(box.unprotect(text), std::nullopt) << text;
     EXPECT_NE(box.unprotect(other.protect("y").value()), "y");
 
