@@ -1,6 +1,8 @@
 #include "http/router.hpp"
 
 #include "api/settings_handlers.hpp"
+#include "elevenlabs/key_routes.hpp"
+#include "elevenlabs/queries.hpp"
 #include "http/error_response.hpp"
 #include "http/responses.hpp"
 #include "http/url_decoding.hpp"
@@ -52,9 +54,12 @@ namespace {
         { "GET", "/channels/:c/image", not_built_yet },
         { "GET", "/channels/:c/settings", not_built_yet },
         { "PUT", "/channels/:c/settings", not_built_yet },
-        { "GET", "/elevenlabs/:k/voices", not_built_yet },
-        { "GET", "/elevenlabs/:k/models", not_built_yet },
-        { "GET", "/elevenlabs/:k/account", not_built_yet },
+        { "GET", "/elevenlabs/:k/voices",
+            [](RouteContext const& r) { return answer_elevenlabs_query(r.state, r.params[0], elevenlabs_voices); } },
+        { "GET", "/elevenlabs/:k/models",
+            [](RouteContext const& r) { return answer_elevenlabs_query(r.state, r.params[0], elevenlabs_models); } },
+        { "GET", "/elevenlabs/:k/account",
+            [](RouteContext const& r) { return answer_elevenlabs_query(r.state, r.params[0], elevenlabs_account); } },
         // Everything below a channel's videos goes to the video router, any method.
         { "*", "/channels/:c/videos/*", not_built_yet },
     });
