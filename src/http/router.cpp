@@ -1,5 +1,7 @@
 #include "http/router.hpp"
 
+#include "api/channel_handlers.hpp"
+#include "api/channel_settings_handlers.hpp"
 #include "api/settings_handlers.hpp"
 #include "elevenlabs/key_routes.hpp"
 #include "elevenlabs/queries.hpp"
@@ -46,14 +48,14 @@ namespace {
             [](RouteContext const& r) { return set_language(r.state, r.request.request.body); } },
         { "GET", "/legal/:name", [](RouteContext const& r) { return legal_document(r.params[0]); } },
         { "GET", "/schedule", not_built_yet },
-        { "GET", "/channels", not_built_yet },
-        { "POST", "/channels", not_built_yet },
-        { "PUT", "/channels/order", not_built_yet },
-        { "GET", "/channels/:c", not_built_yet },
-        { "PATCH", "/channels/:c", not_built_yet },
-        { "GET", "/channels/:c/image", not_built_yet },
-        { "GET", "/channels/:c/settings", not_built_yet },
-        { "PUT", "/channels/:c/settings", not_built_yet },
+        { "GET", "/channels", [](RouteContext const& r) { return list_channels(r.state, r.request); } },
+        { "POST", "/channels", [](RouteContext const& r) { return create_channel(r.state, r.request); } },
+        { "PUT", "/channels/order", [](RouteContext const& r) { return reorder_channels(r.state, r.request.request.body); } },
+        { "GET", "/channels/:c", [](RouteContext const& r) { return read_channel_answer(r.state, r.params[0]); } },
+        { "PATCH", "/channels/:c", [](RouteContext const& r) { return update_channel_answer(r.state, r.request, r.params[0]); } },
+        { "GET", "/channels/:c/image", [](RouteContext const& r) { return channel_image(r.state, r.request, r.params[0]); } },
+        { "GET", "/channels/:c/settings", [](RouteContext const& r) { return get_channel_settings(r.state, r.params[0]); } },
+        { "PUT", "/channels/:c/settings", [](RouteContext const& r) { return update_channel_settings(r.state, r.request.request.body, r.params[0]); } },
         { "GET", "/elevenlabs/:k/voices",
             [](RouteContext const& r) { return answer_elevenlabs_query(r.state, r.params[0], elevenlabs_voices); } },
         { "GET", "/elevenlabs/:k/models",

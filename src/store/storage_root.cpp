@@ -1,0 +1,25 @@
+#include "store/storage_root.hpp"
+
+#include "files/folders.hpp"
+#include "files/unicode_text.hpp"
+#include "i18n/translate.hpp"
+
+namespace morvane {
+
+Result<std::filesystem::path> storage_root(ConfigStore const& config)
+{
+    std::string const base_folder(trim_unicode(config.current().base_folder));
+    if (base_folder.empty())
+        return std::unexpected(AppError::storage(translate("storageNotConfigured")));
+    return std::filesystem::path(base_folder);
+}
+
+Result<std::vector<std::string>> check_storage_root(std::filesystem::path const& root)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error))
+        return std::unexpected(AppError::storage(translate_with_args("storageMissing", { { "path", root } })));
+    return list_subfolders(root);
+}
+
+}
