@@ -1,10 +1,13 @@
 #include "api/voiceover.hpp"
 
+#include "api/form_checks.hpp"
 #include "elevenlabs/key_lookup.hpp"
 #include "elevenlabs/synthesis.hpp"
 #include "files/file_names.hpp"
 #include "files/file_types.hpp"
+#include "http/request_body.hpp"
 #include "i18n/translate.hpp"
+#include "store/channels.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,6 +27,13 @@ namespace {
     {
         auto const* number = json_member(settings, key);
         return number && number->is_number() ? number->get<double>() : fallback;
+    }
+
+    Result<void> require_script(std::string_view script)
+    {
+        if (script.empty())
+            return std::unexpected(AppError::bad_request(translate("elevenLabs.noScript")));
+        return {};
     }
 
     bool write_all(int fd, std::string_view bytes)
@@ -73,8 +83,7 @@ namespace {
 Result<std::filesystem::path> create_voiceover_file(
     AppState const& state, std::filesystem::path const& video_dir, Json const& voice_settings, std::string_view script)
 {
-    if (script.empty())
-        return std::unexpected(AppError::bad_request(translate("elevenLabs.noScript")));
+    TRY(require_script(script));
 
     auto key_id = stored_text(voice_settings, "keyId");
     SpeechRequest request {
@@ -91,6 +100,18 @@ Result<std::filesystem::path> create_voiceover_file(
     if (auto mime = sniff_audio_mime(wav); !mime || *mime != "audio/wav")
         return std::unexpected(AppError::status(502, translate("elevenLabs.badAudio")));
     return store_under_free_name(video_dir, voiceover_file_name, wav);
+}
+
+Result<std::filesystem::path> create_voiceover(AppState const& state, std::string_view body,
+    std::filesystem::path const& root, std::string_view channel_id, std::filesystem::path const& video_dir)
+{
+    auto request = TRY(parse_json_body(body));
+    auto const* script_text = json_string(request, "script");
+    auto script = TRY(validate_text_length(
+        script_text ? std::optional<std::string_view>(*script_text) : std::nullopt, "script", max_script_chars));
+    TRY(require_script(script));
+    auto voice_settings = TRY(read_channel_settings(root, channel_id, "elevenLabs"));
+    return create_voiceover_file(state, video_dir, voice_settings.value_or(Json(nullptr)), script);
 }
 
 }

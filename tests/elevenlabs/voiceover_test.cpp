@@ -2,6 +2,7 @@
 #include "elevenlabs/key_routes.hpp"
 #include "elevenlabs/queries.hpp"
 #include "i18n/translate.hpp"
+#include "store/identifiers.hpp"
 #include "support/http_test_server.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -25,13 +26,13 @@ TestResponse fake_service(TestRequest const& request)
     return TestResponse { .status = 200, .headers = { { "Content-Type", "audio/pcm" } }, .body = "\x01\x02" };
 }
 
-struct VoiceoverFixture : ::testing::Test {
+struct Voiceover : ::testing::Test {
     ScratchDir scratch { "voiceover" };
     HttpTestServer service { fake_service };
     AppState state;
     std::filesystem::path video_dir = scratch / "video";
 
-    VoiceoverFixture()
+    Voiceover()
     {
         Config config;
         config.eleven_labs_keys
@@ -52,7 +53,7 @@ struct VoiceoverFixture : ::testing::Test {
 
 }
 
-TEST_F(VoiceoverFixture, EachVoiceoverIsStoredUnderAFreeName)
+TEST_F(Voiceover, EachVoiceoverIsStoredUnderAFreeName)
 {
     auto first = create_voiceover_file(state, video_dir, voice(), "Hello there.");
     auto second = create_voiceover_file(state, video_dir, voice(), "Hello again.");
@@ -72,7 +73,7 @@ TEST_F(VoiceoverFixture, EachVoiceoverIsStoredUnderAFreeName)
         R"({"text":"Hello again.","model_id":"m1","voice_settings":{"stability":0.25,"similarity_boost":1.0}})");
 }
 
-TEST_F(VoiceoverFixture, SettingsThatAreNotNumbersTakeTheDefaults)
+TEST_F(Voiceover, SettingsThatAreNotNumbersTakeTheDefaults)
 {
     ASSERT_TRUE(
         create_voiceover_file(state, video_dir, voice({ { "stability", "0.9" }, { "similarity", nullptr } }), "Hi."));
@@ -80,7 +81,7 @@ TEST_F(VoiceoverFixture, SettingsThatAreNotNumbersTakeTheDefaults)
         std::string::npos);
 }
 
-TEST_F(VoiceoverFixture, IncompleteRequestsAreRefusedBeforeAnyServiceRequest)
+TEST_F(Voiceover, IncompleteRequestsAreRefusedBeforeAnyServiceRequest)
 {
     auto not_configured = AppError::bad_request(translate("elevenLabs.notConfigured"));
     struct Case {
@@ -117,7 +118,7 @@ TEST_F(VoiceoverFixture, IncompleteRequestsAreRefusedBeforeAnyServiceRequest)
     EXPECT_TRUE(std::filesystem::is_empty(video_dir));
 }
 
-TEST_F(VoiceoverFixture, ServiceFailureStoresNothing)
+TEST_F(Voiceover, ServiceFailureStoresNothing)
 {
     HttpTestServer refusing([](TestRequest const&) { return TestResponse { .status = 401 }; });
     state.endpoints.elevenlabs_base = refusing.base_url();
@@ -126,7 +127,7 @@ TEST_F(VoiceoverFixture, ServiceFailureStoresNothing)
     EXPECT_TRUE(std::filesystem::is_empty(video_dir));
 }
 
-TEST_F(VoiceoverFixture, KeyQueriesFindTheKeyFirst)
+TEST_F(Voiceover, KeyQueriesFindTheKeyFirst)
 {
     auto unknown = answer_elevenlabs_query(state, "nope", elevenlabs_models);
     EXPECT_EQ(unknown.error(), AppError::not_found(translate("elevenLabs.keyNotFound")));
@@ -139,4 +140,50 @@ TEST_F(VoiceoverFixture, KeyQueriesFindTheKeyFirst)
     EXPECT_EQ(models->body,
         R"([{"id":"m","name":null,"description":null,"languages":[],"maxCharacters":null,"costFactor":null}])");
     EXPECT_EQ(service.requests().back().header("xi-api-key"), "sk_two");
+}
+
+TEST_F(Voiceover, RequestTakesTheScriptFromTheBodyAndTheVoiceFromTheChannel)
+{
+    auto root = scratch / "channels";
+    std::filesystem::create_directories(root / "Channel");
+    morvane::testing::write_bytes(
+        root / "Channel/settings.json", to_compact_json(Json { { "name", "Channel" }, { "elevenLabs", voice() } }));
+    std::filesystem::create_directories(root / "Bare");
+    morvane::testing::write_bytes(root / "Bare/settings.json", R"({"name":"Bare","elevenLabs":null})");
+    auto channel = folder_id("Channel");
+
+    auto body = to_compact_json(Json { { "script", " Line one.\r\nLine two. " }, { "voiceId", "other" } });
+    auto stored = create_voiceover(state, body, root, channel, video_dir);
+    ASSERT_TRUE(stored) << stored.error().message;
+    EXPECT_EQ(service.requests().back().target, "/v1/text-to-speech/v1?output_format=pcm_24000");
+    EXPECT_NE(service.requests().back().body.find(R"("text":"Line one.\nLine two.")"), std::string::npos);
+
+    auto requests_before = service.request_count();
+    struct Case {
+        char const* name;
+        std::string body;
+        std::string channel;
+        AppError expected;
+    };
+    std::vector<Case> cases = {
+        { "not an object", "[1]", channel, bad_request_error() },
+        { "blank script", R"({"script":" \r\n\t"})", folder_id("Bare"),
+            AppError::bad_request(translate("elevenLabs.noScript")) },
+        { "script that is not a text", R"({"script":5})", channel,
+            AppError::bad_request(translate("elevenLabs.noScript")) },
+        { "voice not set up", R"({"script":"Hi."})", folder_id("Bare"),
+            AppError::bad_request(translate("elevenLabs.notConfigured")) },
+    };
+    for (auto const& test : cases) {
+        auto refused = create_voiceover(state, test.body, root, test.channel, video_dir);
+        ASSERT_FALSE(refused) << test.name;
+        EXPECT_EQ(refused.error(), test.expected) << test.name;
+    }
+
+    auto too_long = create_voiceover(
+        state, to_compact_json(Json { { "script", std::string(50001, 'a') } }), root, channel, video_dir);
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.error().code, 400);
+    EXPECT_EQ(too_long.error().field, "script");
+    EXPECT_EQ(service.request_count(), requests_before);
 }
