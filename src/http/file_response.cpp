@@ -130,9 +130,10 @@ Result<HttpResponse> serve_file_range(ApiRequest const& request, FileDescription
     uint64_t end = range->end;
     uint64_t total = file.size;
     if (body.size() < wanted) {
-        total = std::max<uint64_t>(TRY(opened.current_size()), range->start + body.size());
+        total = TRY(opened.current_size());
         if (body.empty())
             return unsatisfiable(file, total);
+        total = std::max<uint64_t>(total, range->start + body.size());
         end = range->start + body.size() - 1;
     }
 

@@ -17,15 +17,6 @@ namespace morvane {
 
 namespace {
 
-    // A row of the route table. The pattern's pieces are literal segments, ":name" for one
-    // captured segment, or a final "*" for every remaining segment (none included). Method
-    // "*" serves every method; OPTIONS never reaches the table.
-    struct Route {
-        std::string_view method;
-        std::string_view pattern;
-        RouteHandler handler;
-    };
-
     Result<HttpResponse> route_not_found(RouteContext const&)
     {
         return std::unexpected(AppError::not_found(translate("notFound.route")));
@@ -113,9 +104,9 @@ namespace {
         return api;
     }
 
-    Result<HttpResponse> dispatch(AppState const& state, ApiRequest const& request)
+    Result<HttpResponse> dispatch(AppState const& state, ApiRequest const& request, std::span<Route const> table)
     {
-        for (auto const& route : routes) {
+        for (auto const& route : table) {
             if (route.method != "*" && route.method != request.method)
                 continue;
             auto match = match_pattern(route.pattern, request.segments);
@@ -127,12 +118,12 @@ namespace {
         return route_not_found(RouteContext { state, request, {}, {} });
     }
 
-    HttpResponse answer(AppState const& state, HttpRequest request)
+    HttpResponse answer(AppState const& state, HttpRequest request, std::span<Route const> table)
     {
         if (request.method == "OPTIONS")
             return preflight_response();
         auto api = make_api_request(std::move(request));
-        auto result = dispatch(state, api);
+        auto result = dispatch(state, api, table);
         return result ? std::move(*result) : error_response(result.error());
     }
 
@@ -140,9 +131,14 @@ namespace {
 
 HttpResponse route_request(AppState const& state, HttpRequest request)
 {
+    return route_request_with_table(state, std::move(request), routes);
+}
+
+HttpResponse route_request_with_table(AppState const& state, HttpRequest request, std::span<Route const> table)
+{
     HttpResponse response;
     try {
-        response = answer(state, std::move(request));
+        response = answer(state, std::move(request), table);
     } catch (std::exception const& error) {
         response = error_response(AppError::internal(error.what()));
     } catch (...) {

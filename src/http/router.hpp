@@ -10,6 +10,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -24,7 +25,20 @@ struct RouteContext {
 
 using RouteHandler = Result<HttpResponse> (*)(RouteContext const&);
 
+// A row of a route table. The pattern's pieces are literal segments, ":name" for one
+// captured segment, or a final "*" for every remaining segment (none included). Method
+// "*" serves every method; OPTIONS never reaches a table. Rows must not overlap.
+struct Route {
+    std::string_view method;
+    std::string_view pattern;
+    RouteHandler handler;
+};
+
 // Never fails: handler errors, unknown paths and escaped exceptions become error answers.
+// The program's table is in router.cpp; add rows there.
 HttpResponse route_request(AppState const& state, HttpRequest request);
+
+// The same over another table (tests drive the router's own steps with it).
+HttpResponse route_request_with_table(AppState const& state, HttpRequest request, std::span<Route const> table);
 
 }

@@ -17,6 +17,8 @@ namespace {
 
     enum class Decoder : uint8_t {
         Utf8,
+        Utf16Le,
+        Utf16Be,
         Icu,
         Replacement,
         UserDefined,
@@ -33,8 +35,8 @@ namespace {
     };
 
     constexpr Encoding utf8 { Decoder::Utf8, nullptr };
-    constexpr Encoding utf16le { Decoder::Icu, "UTF-16LE" };
-    constexpr Encoding utf16be { Decoder::Icu, "UTF-16BE" };
+    constexpr Encoding utf16le { Decoder::Utf16Le, nullptr };
+    constexpr Encoding utf16be { Decoder::Utf16Be, nullptr };
 
     constexpr Encoding icu(char const* name)
     {
@@ -315,6 +317,57 @@ namespace {
         return out;
     }
 
+    void append_utf8(std::string& out, char32_t c)
+    {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    // The WHATWG UTF-16 decoder: a lone surrogate or an odd last byte is U+FFFD.
+    std::string decode_utf16(std::string_view bytes, bool big_endian)
+    {
+        std::string out;
+        out.reserve(bytes.size());
+        auto unit_at = [&](std::size_t i) -> char16_t {
+            auto first = static_cast<uint8_t>(bytes[i]);
+            auto second = static_cast<uint8_t>(bytes[i + 1]);
+            return big_endian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        };
+        std::size_t i = 0;
+        for (; i + 1 < bytes.size(); i += 2) {
+            char16_t unit = unit_at(i);
+            if (unit < 0xD800 || unit > 0xDFFF) {
+                append_utf8(out, unit);
+                continue;
+            }
+            if (unit <= 0xDBFF && i + 3 < bytes.size()) {
+                char16_t trail = unit_at(i + 2);
+                if (trail >= 0xDC00 && trail <= 0xDFFF) {
+                    append_utf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (trail - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            }
+            out += replacement_character;
+        }
+        if (i < bytes.size())
+            out += replacement_character;
+        return out;
+    }
+
     std::string decode_user_defined(std::string_view bytes)
     {
         icu::UnicodeString text;
@@ -334,14 +387,18 @@ std::string decode_text(std::string_view bytes, std::string_view label)
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return replace_invalid_utf8(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE"))
-        return decode_with_icu(bytes.substr(2), utf16le.icu_name);
+        return decode_utf16(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF"))
-        return decode_with_icu(bytes.substr(2), utf16be.icu_name);
+        return decode_utf16(bytes.substr(2), true);
 
     auto encoding = encoding_for_label(label);
     switch (encoding.decoder) {
     case Decoder::Utf8:
         return replace_invalid_utf8(bytes);
+    case Decoder::Utf16Le:
+        return decode_utf16(bytes, false);
+    case Decoder::Utf16Be:
+        return decode_utf16(bytes, true);
     case Decoder::Icu:
         return decode_with_icu(bytes, encoding.icu_name);
     case Decoder::Replacement:
