@@ -1,0 +1,41 @@
+#pragma once
+
+// The window host as the rest of the program sees it: our own request and answer types,
+// no GTK or WebKit ones.
+
+#include "api/app_state.hpp"
+#include "host/rules/app_context.hpp"
+#include "http/message.hpp"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace morvane {
+
+// Takes the one answer of an api request; may be called on any thread.
+using SchemeResponder = std::move_only_function<void(HttpResponse)>;
+
+// Runs once on the main loop before the page can send its first request; its state is what
+// every api request is answered with.
+using SetupHook = std::function<std::expected<std::shared_ptr<AppState>, std::string>()>;
+using ApiSchemeHandler = std::function<void(std::shared_ptr<AppState const>, HttpRequest, SchemeResponder)>;
+
+class HostBuilder {
+public:
+    HostBuilder& setup(SetupHook hook);
+    HostBuilder& api_scheme(ApiSchemeHandler handler);
+
+    // Builds the host from the context and runs it until the main window closes. Returns
+    // the process exit status. `args` are the program's arguments after its name; only
+    // "--automation" (WebDriver) is understood.
+    int run(AppContext context, std::span<char* const> args);
+
+private:
+    SetupHook m_setup;
+    ApiSchemeHandler m_api;
+};
+
+}

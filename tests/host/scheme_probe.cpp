@@ -1,0 +1,72 @@
+// The real window host with a small page and an echo backend, for the scheme's size checks:
+// POST /echo answers the body it got; GET /bytes?n=N answers N pattern bytes.
+
+#include "host/host.hpp"
+
+#include <brotli/encode.h>
+#include <charconv>
+#include <cstdlib>
+#include <thread>
+
+using namespace morvane;
+
+namespace {
+
+std::string const page_html = "<!doctype html><html><head><title>Probe</title></head><body>probe</body></html>";
+
+std::string pack(std::string const& bytes)
+{
+    size_t size = BrotliEncoderMaxCompressedSize(bytes.size()) + 16;
+    std::string out(size, '\0');
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+        reinterpret_cast<uint8_t const*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+    out.resize(size);
+    return out;
+}
+
+HttpResponse answer(HttpRequest const& request)
+{
+    HttpResponse response;
+    response.set_header("Access-Control-Allow-Origin", "*");
+    response.set_header("Access-Control-Expose-Headers", "X-Method, X-Target, X-Body-Length");
+    response.set_header("X-Method", request.method);
+    response.set_header("X-Target", request.uri);
+    response.set_header("X-Body-Length", std::to_string(request.body.size()));
+    response.set_header("Content-Type", "application/octet-stream");
+    if (request.uri.starts_with("/bytes?n=")) {
+        size_t count = 0;
+        auto digits = std::string_view(request.uri).substr(9);
+        std::from_chars(digits.data(), digits.data() + digits.size(), count);
+        response.body.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            response.body[i] = static_cast<char>((i * 31 + 7) % 251);
+    } else {
+        response.body = request.body;
+        response.status = request.uri == "/echo" ? 200 : 404;
+    }
+    return response;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    static std::string const packed = pack(page_html);
+    static AssetRecord const records[] = { { "/index.html", packed } };
+
+    HostBuilder builder;
+    builder.setup([]() -> std::expected<std::shared_ptr<AppState>, std::string> {
+        auto state = std::make_shared<AppState>();
+        char const* home = std::getenv("HOME");
+        state->data_dir = std::filesystem::path(home ? home : "/tmp") / "probe-data";
+        state->base_url = "api://localhost";
+        return state;
+    });
+    // Answered from another thread, as the real backend's pool does.
+    builder.api_scheme([](std::shared_ptr<AppState const>, HttpRequest request, SchemeResponder responder) {
+        std::thread([request = std::move(request), responder = std::move(responder)]() mutable {
+            responder(answer(request));
+        }).detach();
+    });
+    return builder.run(build_app_context(records), std::span<char* const>(argv + 1, argc - 1));
+}

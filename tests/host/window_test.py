@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Starts a real window-host program under its own Xvfb and drives it with WebKitWebDriver.
+
+window_test.py window <build/bin/morvane>    the program: window, assets, api, refusals
+window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
+"""
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+MIB = 1024 * 1024
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_xvfb(env):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        number = display.readline().strip()
+    if not number:
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+class WebDriver:
+    def __init__(self, env, log):
+        self.port = free_port()
+        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+                                        env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.session = None
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            try:
+                self.call("GET", "/status")
+                return
+            except OSError:
+                time.sleep(0.1)
+        raise RuntimeError("WebKitWebDriver did not start")
+
+    def call(self, method, path, body=None, timeout=120):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as answer:
+                return json.loads(answer.read() or b"{}").get("value")
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.code} {error.read()[:500]!r}") from None
+
+    def start(self, program):
+        options = {"binary": program, "args": ["--automation"]}
+        value = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
+        self.session = value["sessionId"]
+        self.call("POST", self.path("/timeouts"), {"script": 120000, "pageLoad": 60000})
+
+    def path(self, rest):
+        return f"/session/{self.session}{rest}"
+
+    def run(self, script, *args):
+        return self.call("POST", self.path("/execute/sync"), {"script": script, "args": list(args)})
+
+    def stop(self):
+        if self.session:
+            try:
+                self.call("DELETE", self.path(""), timeout=20)
+            except (OSError, RuntimeError):
+                pass
+        self.process.terminate()
+        self.process.wait(timeout=20)
+
+
+def window_ids(env):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Morvane$"], env=env, capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def open_page(driver):
+    driver.call("POST", driver.path("/url"), {"url": "app://localhost/"})
+    driver.run("return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
+
+
+def test_window(driver, env):
+    open_page(driver)
+    check(driver.call("GET", driver.path("/url")) == "app://localhost/", "the page is app://localhost/")
+    check(driver.call("GET", driver.path("/title")) == "Morvane", "the entry page's title is Morvane")
+
+    page = driver.run("""return (async () => {
+        const script = document.querySelector('script[type="module"]');
+        for (let i = 0; i < 100 && !document.body.innerText.includes('Morvane'); ++i)
+            await new Promise(done => setTimeout(done, 100));
+        const module = await fetch(script.src);
+        const route = await fetch('/channels/abc/videos/def');
+        return { src: script.src, text: document.body.innerText,
+                 moduleType: module.headers.get('content-type'), routeType: route.headers.get('content-type'),
+                 fonts: [...document.fonts].length };
+    })()""")
+    check(page["src"].startswith("app://localhost/assets/") and page["src"].endswith(".js"),
+          "the interface's module comes from the asset table: " + page["src"])
+    check(page["moduleType"] == "text/javascript", "modules are served as text/javascript")
+    check(page["routeType"] == "text/html", "an interface route is answered with the entry page")
+    check("Morvane" in page["text"], "the interface shows the product name")
+
+    rect = driver.call("GET", driver.path("/window/rect"))
+    check((rect["width"], rect["height"]) == (1440, 900), f"the window opens at 1440 x 900: {rect}")
+    ids = window_ids(env)
+    check(len(ids) == 1, "one window named Morvane")
+    if ids:
+        def resize(width, height):
+            subprocess.run(["xdotool", "windowsize", ids[0], str(width), str(height)], env=env, timeout=10)
+            time.sleep(0.5)
+            return driver.run("return [window.innerWidth, window.innerHeight]")
+        inner = resize(1000, 700)
+        check(inner == [1000, 700], f"the window can be resized: {inner}")
+        inner = resize(500, 400)
+        check(inner == [900, 600], f"the page is never smaller than 900 x 600: {inner}")
+
+    host = driver.run("return { label: window.morvaneHost.label, apiBase: window.morvaneHost.apiBase }")
+    check(host == {"label": "main", "apiBase": "api://localhost"}, f"the host object: {host}")
+
+    api = driver.run("""return (async () => {
+        const put = await fetch(window.morvaneHost.apiBase + '/settings/language', {
+            method: 'PUT', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ language: 'uk' }) });
+        const settings = await (await fetch(window.morvaneHost.apiBase + '/settings')).json();
+        return { status: put.status, language: settings.language };
+    })()""")
+    check(200 <= api["status"] < 300 and api["language"] == "uk",
+          f"an api call with a body reaches the backend: {api}")
+
+    refusals = driver.run("""return (async () => {
+        const outcome = (promise) => promise.then(value => 'resolved ' + JSON.stringify(value), error => 'rejected ' + error.message);
+        return {
+            setTitle: await outcome(window.morvaneHost.invoke('setTitle', { title: 'x' })),
+            message: await outcome(window.morvaneHost.invoke('message', { message: 'x' })),
+            plainWeb: await outcome(window.morvaneHost.invoke('openAddress', { url: 'http://ko-fi.com/x' })),
+            otherHost: await outcome(window.morvaneHost.invoke('openAddress', { url: 'https://example.com/' })),
+            otherWindow: await outcome(window.morvaneHost.invoke('closeWindow', { label: 'other' })),
+        };
+    })()""")
+    for name, outcome in refusals.items():
+        check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
+
+    driver.run("window.location.href = 'https://example.com/'; return null")
+    time.sleep(1)
+    check(driver.call("GET", driver.path("/url")) == "app://localhost/", "navigation away is refused")
+    opened = driver.run("return window.open('https://example.com/') === null")
+    check(opened, "new windows are refused")
+
+    # The window goes while the driver waits on the script, so the call is not awaited.
+    driver.run("window.morvaneHost.invoke('closeWindow', { label: 'main' }); return null")
+    deadline = time.monotonic() + 15
+    while window_ids(env) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    check(not window_ids(env), "closing the window ends the program")
+    driver.session = None
+
+
+def test_sizes(driver, env):
+    open_page(driver)
+    result = driver.run("""return (async () => {
+        const pattern = (n, a, b) => { const bytes = new Uint8Array(n); for (let i = 0; i < n; ++i) bytes[i] = (i * a + b) % 251; return bytes; };
+        const same = (x, y) => { if (x.length !== y.length) return false; for (let i = 0; i < x.length; ++i) if (x[i] !== y[i]) return false; return true; };
+        const out = {};
+        for (const mib of [16, 32]) {
+            const body = pattern(mib * 1024 * 1024, 13, 5);
+            const answer = await fetch('api://localhost/echo', { method: 'POST', body });
+            const echoed = new Uint8Array(await answer.arrayBuffer());
+            out['body' + mib] = { status: answer.status, seen: answer.headers.get('x-body-length'), intact: same(body, echoed) };
+        }
+        const big = await fetch('api://localhost/bytes?n=' + 16 * 1024 * 1024);
+        out.answer16 = { status: big.status, intact: same(new Uint8Array(await big.arrayBuffer()), pattern(16 * 1024 * 1024, 31, 7)) };
+        const put = await fetch('api://localhost/echo?x=1', { method: 'PUT', headers: { 'X-Probe': 'yes' }, body: 'text' });
+        out.put = { status: put.status, method: put.headers.get('x-method'), target: put.headers.get('x-target'), body: await put.text() };
+        return out;
+    })()""")
+    for mib in (16, 32):
+        entry = result[f"body{mib}"]
+        check(entry["status"] == 200 and entry["seen"] == str(mib * MIB) and entry["intact"],
+              f"a {mib} MiB request body passes intact: {entry}")
+    check(result["answer16"]["status"] == 200 and result["answer16"]["intact"],
+          f"a 16 MiB answer passes intact: {result['answer16']}")
+    check(result["put"] == {"status": 404, "method": "PUT", "target": "/echo?x=1", "body": "text"},
+          f"method, target, status and body cross the scheme: {result['put']}")
+
+
+def main():
+    mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
+    with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
+        env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
+        env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
+                   XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
+                   NO_AT_BRIDGE="1", LANG="C.UTF-8")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        xvfb, display = start_xvfb(env)
+        env["DISPLAY"] = display
+        log_path = os.path.join(home, "driver.log")
+        driver = None
+        try:
+            with open(log_path, "w") as log:
+                driver = WebDriver(env, log)
+                driver.start(program)
+                (test_window if mode == "window" else test_sizes)(driver, env)
+        except Exception as error:  # a broken session is one more failure, with the driver's log
+            failures.append(f"{type(error).__name__}: {error}")
+            print("FAIL", failures[-1])
+        finally:
+            if driver:
+                driver.stop()
+            xvfb.terminate()
+            xvfb.wait(timeout=20)
+            if failures:
+                with open(log_path) as log:
+                    print("--- driver and program output ---\n" + log.read()[-8000:])
+    print(f"{len(failures)} failure(s)" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
