@@ -23,8 +23,11 @@ Result<std::vector<std::string>> list_subfolders(std::filesystem::path const& fo
         // An entry removed since the listing began is simply not there any more.
         if (entry_error && entry_error != std::errc::no_such_file_or_directory)
             return std::unexpected(internal_from_io(entry_error));
-        if (!entry_error && status.type() == fs::file_type::directory)
-            names.push_back(replace_invalid_utf8(it->path().filename().string()));
+        if (!entry_error && status.type() == fs::file_type::directory) {
+            auto name = it->path().filename().string();
+            repair_utf8(name);
+            names.push_back(std::move(name));
+        }
     }
     if (error)
         return std::unexpected(internal_from_io(error));

@@ -20,7 +20,7 @@ Result<std::optional<Json>> read_json_object_file(std::filesystem::path const& p
             return std::optional<Json> {};
         return std::unexpected(internal_from_io(bytes.error()));
     }
-    if (!is_valid_utf8(*bytes))
+    if (!repair_utf8(*bytes))
         return std::unexpected(internal_from_io(std::make_error_code(std::errc::illegal_byte_sequence)));
 
     auto parsed = parse_json(skip_byte_order_marks(*bytes));

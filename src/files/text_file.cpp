@@ -50,7 +50,8 @@ Result<std::optional<std::string>> read_optional_text(std::filesystem::path cons
             return std::optional<std::string> {};
         return std::unexpected(internal_from_io(bytes.error()));
     }
-    return std::optional<std::string> { to_lf(skip_byte_order_marks(replace_invalid_utf8(*bytes))) };
+    repair_utf8(*bytes);
+    return std::optional<std::string> { to_lf(skip_byte_order_marks(*bytes)) };
 }
 
 }
