@@ -4,6 +4,7 @@
 #include "files/name_parts.hpp"
 #include "files/text_file.hpp"
 #include "files/timestamp.hpp"
+#include "files/utf8_repair.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,30 @@ TEST(NameParts, StemAndExtension)
     for (auto const& c : cases) {
         EXPECT_EQ(file_stem(c.name), c.stem) << c.name;
         EXPECT_EQ(file_extension(c.name), c.extension) << c.name;
+    }
+}
+
+TEST(Utf8Repair, ReplacesEachMaximalIllFormedPart)
+{
+    struct Case {
+        std::string_view bytes, repaired;
+    };
+    Case const cases[] = {
+        { "Канал", "Канал" },
+        { "a\xF0\x9F\x98"
+          "b",
+            "a\xEF\xBF\xBD"
+            "b" },
+        { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "ok\xFF", "ok\xEF\xBF\xBD" },
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.repaired);
+        EXPECT_EQ(replace_invalid_utf8(c.bytes), c.repaired);
+        std::string in_place(c.bytes);
+        EXPECT_EQ(repair_utf8(in_place), c.bytes == c.repaired);
+        EXPECT_EQ(in_place, c.repaired);
     }
 }
 
