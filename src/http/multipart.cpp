@@ -109,10 +109,11 @@ namespace {
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
                 value.remove_prefix(1);
             auto parameter = read_disposition_value(value);
+            repair_utf8(parameter);
             if (name == "name")
-                headers.name = replace_invalid_utf8(parameter);
+                headers.name = std::move(parameter);
             else if (name == "filename")
-                headers.file_name = replace_invalid_utf8(parameter);
+                headers.file_name = std::move(parameter);
             else if (name == "filename*")
                 extended_file_name = decode_extended_value(parameter);
         }

@@ -275,6 +275,13 @@ namespace {
         { "x-x-big5", icu("Big5-HKSCS") },
     });
 
+    std::string utf8_text(std::string_view bytes)
+    {
+        std::string text(bytes);
+        repair_utf8(text);
+        return text;
+    }
+
     bool is_ascii_white_space(char c)
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -304,7 +311,7 @@ namespace {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name, &status));
         if (U_FAILURE(status))
-            return replace_invalid_utf8(bytes);
+            return utf8_text(bytes);
         // Unassigned and malformed bytes alike become U+FFFD (ICU's default for some single-byte
         // tables is U+001A).
         status = U_ZERO_ERROR;
@@ -312,7 +319,7 @@ namespace {
         icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
         std::string out;
         if (U_FAILURE(status))
-            return replace_invalid_utf8(bytes);
+            return utf8_text(bytes);
         text.toUTF8String(out);
         return out;
     }
@@ -385,7 +392,7 @@ namespace {
 std::string decode_text(std::string_view bytes, std::string_view label)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        return replace_invalid_utf8(bytes.substr(3));
+        return utf8_text(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE"))
         return decode_utf16(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF"))
@@ -394,7 +401,7 @@ std::string decode_text(std::string_view bytes, std::string_view label)
     auto encoding = encoding_for_label(label);
     switch (encoding.decoder) {
     case Decoder::Utf8:
-        return replace_invalid_utf8(bytes);
+        return utf8_text(bytes);
     case Decoder::Utf16Le:
         return decode_utf16(bytes, false);
     case Decoder::Utf16Be:
@@ -406,7 +413,7 @@ std::string decode_text(std::string_view bytes, std::string_view label)
     case Decoder::UserDefined:
         return decode_user_defined(bytes);
     }
-    return replace_invalid_utf8(bytes);
+    return utf8_text(bytes);
 }
 
 }

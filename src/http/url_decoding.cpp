@@ -34,7 +34,9 @@ namespace {
             }
             bytes += plus_is_blank && c == '+' ? ' ' : c;
         }
-        return repair ? replace_invalid_utf8(bytes) : bytes;
+        if (repair)
+            repair_utf8(bytes);
+        return bytes;
     }
 
 }
