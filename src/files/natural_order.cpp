@@ -75,6 +75,16 @@ namespace {
 
 }
 
+std::string fold_for_natural_order(std::string_view text)
+{
+    return lower_case_full(text);
+}
+
+std::weak_ordering natural_cmp_folded(std::string_view a, std::string_view b)
+{
+    return compare_lowered(a, b, [](char c) { return c; });
+}
+
 std::weak_ordering natural_cmp(std::string_view a, std::string_view b)
 {
     if (is_ascii(a) && is_ascii(b))
