@@ -363,3 +363,12 @@ TEST_F(ChannelRoutes, SettingsChecksRunBeforeAnyWrite)
             { "field", "scenesGenerationPrompts" } }));
     EXPECT_EQ(send("PUT", "/channels/none/settings", "{}").status, 404);
 }
+
+TEST_F(ChannelRoutes, PictureVersionIsZeroWhenTheTimeDoesNotRead)
+{
+    std::string const id = create("Pics", png)["id"];
+    auto stored = **read_json_object_file(root / "Pics" / "settings.json");
+    stored["updatedAt"] = "yesterday";
+    ASSERT_TRUE(write_json_file(root / "Pics" / "settings.json", stored));
+    EXPECT_EQ(body_of(send("GET", "/channels/" + id))["imageUrl"], "api://localhost/channels/" + id + "/image?v=0");
+}
