@@ -60,9 +60,8 @@ int HostBuilder::run(AppContext context, std::span<char* const> args)
     runtime.page_script = document_start_script(runtime.context);
 
     // The installed icons sit beside the program: <prefix>/bin and <prefix>/share/icons.
-    if (auto* exe = g_file_read_link("/proc/self/exe", nullptr)) {
-        auto icons = std::filesystem::path(exe).parent_path().parent_path() / "share/icons";
-        g_free(exe);
+    if (GPtr<char, g_free> exe(g_file_read_link("/proc/self/exe", nullptr)); exe) {
+        auto icons = std::filesystem::path(exe.get()).parent_path().parent_path() / "share/icons";
         gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(gdk_display_get_default()), icons.c_str());
     }
     gtk_window_set_default_icon_name(runtime.context.icon_name.c_str());

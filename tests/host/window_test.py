@@ -135,6 +135,11 @@ def test_window(driver, env):
         inner = resize(500, 400)
         check(inner == [900, 600], f"the page is never smaller than 900 x 600: {inner}")
 
+    # Without GStreamer warmed up first, this kills the web process and the next call fails.
+    encoder = driver.run("""return VideoEncoder.isConfigSupported({ codec: 'avc1.640028', width: 1920, height: 1080 })
+        .then(answer => answer.supported)""")
+    check(encoder is True and driver.run("return 1 + 1") == 2, "the first VideoEncoder use leaves the page alive")
+
     host = driver.run("return { label: window.morvaneHost.label, apiBase: window.morvaneHost.apiBase }")
     check(host == {"label": "main", "apiBase": "api://localhost"}, f"the host object: {host}")
 
@@ -173,6 +178,17 @@ def test_window(driver, env):
         time.sleep(0.2)
     check(not window_ids(env), "closing the window ends the program")
     driver.session = None
+
+
+def test_setup_failure(program, env):
+    """A configuration folder that cannot be created stops the program before any window."""
+    blocker = os.path.join(env["HOME"], "not-a-folder")
+    with open(blocker, "w") as file:
+        file.write("x")
+    ended = subprocess.run([program], env={**env, "MORVANE_CONFIG_DIR": blocker}, capture_output=True, text=True,
+                           timeout=60)
+    check(ended.returncode == 101 and "failed to start the application" in ended.stderr,
+          f"a failed setup ends the program with 101: {ended.returncode} {ended.stderr.strip()[-300:]!r}")
 
 
 def test_sizes(driver, env):
@@ -216,6 +232,8 @@ def main():
         log_path = os.path.join(home, "driver.log")
         driver = None
         try:
+            if mode == "window":
+                test_setup_failure(program, env)
             with open(log_path, "w") as log:
                 driver = WebDriver(env, log)
                 driver.start(program)

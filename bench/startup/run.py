@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Start-up cost: process start to first paint of the page, build/bin/morvane against a bare
+WebKitGTK window loading a static page, both under one Xvfb on this machine.
+
+    bench/startup/run.py [build/bin/morvane] [--runs N]
+
+First paint is reported by each program once its page has run two animation frames after
+loading (the program does so when MORVANE_TRACE_STARTUP is set). The aim is a median within
+1.3 x the bare window's."""
+import argparse
+import os
+import shlex
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+here = Path(__file__).resolve().parent
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        return server, ":" + display.readline().strip()
+
+
+def build_bare(out):
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkitgtk-6.0", "gtk4"], capture_output=True,
+                           text=True, check=True).stdout
+    subprocess.run(["g++", "-O2", "-o", str(out), str(here / "bare_view.cpp"), *shlex.split(flags)], check=True)
+
+
+def first_paint_ms(command, env):
+    """Wall time from spawning the process to its first-paint line."""
+    began = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    try:
+        for line in process.stderr:
+            if line.startswith("morvane-startup first-paint"):
+                return (time.monotonic() - began) * 1000
+        raise RuntimeError(f"{command[0]} ended without painting")
+    finally:
+        process.kill()
+        process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?", default=str(here.parent.parent / "build/bin/morvane"))
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="morvane-startup-") as home:
+        bare = Path(home) / "bare-view"
+        build_bare(bare)
+        xvfb, display = start_xvfb()
+        env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
+        env.update(HOME=home, DISPLAY=display, GDK_BACKEND="x11", NO_AT_BRIDGE="1", MORVANE_TRACE_STARTUP="1")
+        try:
+            # One untimed run each fills the page cache and creates the program's folders.
+            first_paint_ms([str(bare)], env)
+            first_paint_ms([args.program], env)
+            times = {"bare": [], "morvane": []}
+            for _ in range(args.runs):
+                times["bare"].append(first_paint_ms([str(bare)], env))
+                times["morvane"].append(first_paint_ms([args.program], env))
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    for name, values in times.items():
+        print(f"{name:8} median {medians[name]:7.1f} ms   runs " + " ".join(f"{v:.0f}" for v in values))
+    ratio = medians["morvane"] / medians["bare"]
+    print(f"ratio    {ratio:.2f} (aim: at most 1.30)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
