@@ -117,6 +117,45 @@ namespace {
         return entries;
     }
 
+    bool is_well_formed_utf8(std::string_view text)
+    {
+        size_t i = 0;
+        while (i < text.size()) {
+            auto byte = static_cast<unsigned char>(text[i]);
+            size_t length;
+            char32_t code;
+            if (byte < 0x80) {
+                ++i;
+                continue;
+            } else if ((byte & 0xE0) == 0xC0) {
+                length = 2;
+                code = byte & 0x1F;
+            } else if ((byte & 0xF0) == 0xE0) {
+                length = 3;
+                code = byte & 0x0F;
+            } else if ((byte & 0xF8) == 0xF0) {
+                length = 4;
+                code = byte & 0x07;
+            } else {
+                return false;
+            }
+            if (i + length > text.size())
+                return false;
+            for (size_t k = 1; k < length; ++k) {
+                auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3F);
+            }
+            bool overlong
+                = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+            if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            i += length;
+        }
+        return true;
+    }
+
     int exit_code_of(int status)
     {
         if (WIFEXITED(status))
@@ -250,45 +289,6 @@ std::error_code write_all(int fd, std::string_view bytes)
     return {};
 }
 
-bool is_valid_utf8(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t length;
-        char32_t code;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            code = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            code = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            code = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        bool overlong
-            = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 void read_lines(int fd, std::function<void(std::string_view)> const& on_line)
 {
     std::string pending;
@@ -296,7 +296,7 @@ void read_lines(int fd, std::function<void(std::string_view)> const& on_line)
     auto deliver = [&](std::string_view line) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (is_valid_utf8(line))
+        if (is_well_formed_utf8(line))
             on_line(line);
     };
     while (true) {

@@ -101,8 +101,6 @@ std::error_code write_all(int fd, std::string_view bytes);
 // stalls on a full pipe. Stops early on a read error.
 void read_lines(int fd, std::function<void(std::string_view)> const& on_line);
 
-bool is_valid_utf8(std::string_view text);
-
 // The operating system's text for an error.
 std::string error_text(std::error_code const& error);
 

@@ -98,30 +98,11 @@ namespace {
 
     TEST(ReadLines, SplitsLinesAndSkipsOnlyTheLinesThatAreNotUtf8)
     {
-        auto child = spawn_process(shell("printf 'one\\r\\nbad \\377 line\\n\\ntwo\\nlast'"));
+        auto child = spawn_process(shell(
+            "printf 'one\\r\\nbad \\377 line\\n\\ntwo\\n\\300\\257 overlong\\n\\355\\240\\200 surrogate\\nlast'"));
         ASSERT_TRUE(child.has_value());
         EXPECT_EQ(lines_of(child->take_stdout()), (std::vector<std::string> { "one", "", "two", "last" }));
         child->wait();
-    }
-
-    TEST(ReadLines, Utf8Validity)
-    {
-        struct Case {
-            std::string text;
-            bool valid;
-        };
-        std::vector<Case> cases {
-            { "plain", true },
-            { "Ґанок ʼ …", true },
-            { "\xF0\x9F\x98\x80", true },
-            { "\xC0\xAF", false }, // overlong
-            { "\xED\xA0\x80", false }, // surrogate
-            { "\xE2\x82", false }, // cut short
-            { "\xF4\x90\x80\x80", false }, // past U+10FFFF
-            { "\xFF", false },
-        };
-        for (auto const& c : cases)
-            EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
     }
 
 }

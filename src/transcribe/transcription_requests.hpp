@@ -1,0 +1,46 @@
+#pragma once
+
+// The transcription side of the audio requests: the script check, the choice of the
+// video's audio, and starting a job on an uploaded WAV. The video router resolves the
+// channel, the video folder and the audio list, then calls these.
+
+#include "api/app_state.hpp"
+#include "http/app_error.hpp"
+#include "store/media_files.hpp"
+#include "transcribe/transcription_state.hpp"
+
+#include "json/json.hpp"
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+inline constexpr std::string_view merged_audio_file_name = "Обʼєднане аудіо.wav";
+inline constexpr std::size_t max_script_chars = 50000;
+
+// The body's `script` (a string, else empty): CR LF made LF, trimmed, at most 50,000
+// characters ("textTooLong"); empty gives "transcribeNeedScript"; both with field "script".
+Result<std::string> require_script(Json const& body);
+
+// The audio to transcribe: the video's one audio file besides the joined WAV, else the
+// joined WAV, which must then exist; it must be 16-bit PCM WAV ("transcribeNeedWav",
+// field "needWav").
+Result<std::filesystem::path> choose_transcription_audio(
+    std::vector<MediaFile> const& audio_files, std::filesystem::path const& video_folder);
+
+// POST …/audio/transcribe once the router has the video folder and its audio files: the
+// job keeps the audio file. Answer 202 with `job_to_json` of the result.
+Result<TranscriptionJob> transcribe_existing_audio(AppState& state, std::string_view body,
+    std::string const& channel_id, std::string const& video_id, std::filesystem::path const& video_folder,
+    std::vector<MediaFile> const& audio_files);
+
+// POST …/audio/transcribe/wav/{id}/finish once the upload has been taken out of the map
+// and its part file closed (a missing upload is answered before this): with a good script
+// and a 16-bit WAV the job takes over the part file and deletes it when it ends;
+// otherwise the part file is deleted and the held script error, or "transcribeBadWav",
+// is answered. Answer 202 with `job_to_json` of the result.
+Result<TranscriptionJob> finish_transcribe_upload(AppState& state, std::string_view body, std::string const& channel_id,
+    std::string const& video_id, std::filesystem::path const& part_file);
+
+}

@@ -1,0 +1,92 @@
+#include "i18n/translate.hpp"
+#include "transcribe/transcription_jobs.hpp"
+#include "transcribe/transcription_requests.hpp"
+#include "transcribe_fixture.hpp"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace morvane {
+namespace {
+
+    using namespace morvane::testing;
+
+    class TranscriptionRequests : public ::testing::Test {
+    protected:
+        void SetUp() override { set_current_language(Language::En); }
+
+        MediaFile file(std::string const& name, std::string const& bytes)
+        {
+            auto path = dir.path() / name;
+            write_text(path, bytes);
+            return MediaFile { .id = name, .name = name, .path = path, .mime = "audio/wav" };
+        }
+
+        TempDir dir;
+    };
+
+    TEST_F(TranscriptionRequests, ScriptCheck)
+    {
+        EXPECT_EQ(require_script(Json { { "script", " \r\n Текст \r\nдва " } }), "Текст \nдва");
+        for (auto const& body :
+            { Json { { "script", " \r\n\t " } }, Json { { "script", 5 } }, Json::object(), Json(nullptr) })
+            EXPECT_EQ(require_script(body).error(), AppError::validation(translate("transcribeNeedScript"), "script"))
+                << body.dump();
+        auto too_long = require_script(Json { { "script", std::string(50001, 'a') } });
+        EXPECT_EQ(too_long.error().field, "script");
+        EXPECT_EQ(too_long.error().message, "Script: the text is too long (maximum 50000 characters).");
+    }
+
+    TEST_F(TranscriptionRequests, ChoiceOfTheAudio)
+    {
+        auto wav = silent_wav();
+        auto voice = file("voice.wav", wav);
+        auto mp3 = file("talk.mp3", "ID3....");
+        auto other = file("other.wav", wav);
+
+        EXPECT_EQ(
+            choose_transcription_audio({}, dir.path()).error(), AppError::bad_request(translate("transcribeNoAudio")));
+        EXPECT_EQ(choose_transcription_audio({ voice }, dir.path()), voice.path);
+        EXPECT_EQ(choose_transcription_audio({ mp3 }, dir.path()).error(),
+            AppError::validation(translate("transcribeNeedWav"), "needWav"));
+        EXPECT_EQ(choose_transcription_audio({ voice, other }, dir.path()).error(),
+            AppError::bad_request(translate("transcribeNeedMerged")));
+
+        auto merged = file(std::string(merged_audio_file_name), wav);
+        EXPECT_EQ(choose_transcription_audio({ merged }, dir.path()).error(),
+            AppError::bad_request(translate("transcribeNoAudio")));
+        EXPECT_EQ(choose_transcription_audio({ voice, merged }, dir.path()), voice.path);
+        EXPECT_EQ(choose_transcription_audio({ voice, mp3, merged }, dir.path()), merged.path);
+    }
+
+    TEST_F(TranscriptionRequests, FinishedUploadStartsAJobOrIsDeleted)
+    {
+        AppState state;
+        state.config = std::make_unique<ConfigStore>(dir.path() / "config.json", dir.path() / "key", Config {});
+        state.transcription = std::make_shared<TranscriptionState>(dir.path() / "whisper");
+        state.endpoints.uv_base = "http://127.0.0.1:1";
+        auto part = dir.path() / ".transcribe-audio-1.part";
+
+        write_text(part, silent_wav());
+        EXPECT_EQ(finish_transcribe_upload(state, "not json", "c", "v", part).error().message,
+            translate("transcribeNeedScript"));
+        EXPECT_FALSE(std::filesystem::exists(part));
+
+        write_text(part, "not a wav");
+        EXPECT_EQ(finish_transcribe_upload(state, R"({"script": "Text."})", "c", "v", part).error(),
+            AppError::bad_request(translate("transcribeBadWav")));
+        EXPECT_FALSE(std::filesystem::exists(part));
+
+        write_text(part, silent_wav());
+        auto started = finish_transcribe_upload(state, R"({"script": "Text."})", "c", "v", part);
+        ASSERT_TRUE(started.has_value());
+        EXPECT_EQ(started->status, "running");
+        // The download from the closed port fails; the job still deletes its upload at the end.
+        for (int i = 0; i < 600 && get_transcription_job(*state.transcription, "c", "v")->status == "running"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(get_transcription_job(*state.transcription, "c", "v")->status, "error");
+        EXPECT_FALSE(std::filesystem::exists(part));
+    }
+
+}
+}
