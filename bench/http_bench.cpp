@@ -1,0 +1,132 @@
+// The request path's hot spots: the health route through the router, a 2 MiB multipart
+// body, and an 8 MiB range answer against plain pread of the same bytes.
+#include "http/file_response.hpp"
+#include "http/request_body.hpp"
+#include "http/router.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace morvane;
+
+namespace {
+
+class BenchDir {
+public:
+    BenchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+    }
+    ~BenchDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::filesystem::path const& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string patterned_bytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (auto& byte : bytes) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+void BM_HealthRoute(benchmark::State& bench)
+{
+    BenchDir dir;
+    AppState state;
+    state.config = load_config(dir.path() / "config.json", dir.path() / "secret.key");
+    state.transcription = std::make_shared<TranscriptionState>(dir.path() / "whisper");
+    state.uploads = std::make_shared<PendingUploads>();
+    for (auto _ : bench) {
+        auto response = route_request(state, HttpRequest { "GET", "/health?v=1", {}, {} });
+        benchmark::DoNotOptimize(response);
+    }
+}
+BENCHMARK(BM_HealthRoute);
+
+void BM_MultipartRead2MiB(benchmark::State& bench)
+{
+    std::string const boundary = "----MorvaneFormBoundary7MA4YWxkTrZu0gW";
+    std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nA video title\r\n";
+    body += "--" + boundary
+        + "\r\nContent-Disposition: form-data; name=\"thumbnail\"; filename=\"cover.png\"\r\nContent-Type: "
+          "image/png\r\n\r\n";
+    body += patterned_bytes(2 * 1024 * 1024);
+    body += "\r\n--" + boundary + "--\r\n";
+    ApiRequest request;
+    request.method = "POST";
+    request.request.headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
+    request.request.body = std::move(body);
+    for (auto _ : bench) {
+        auto form = read_request_body(request);
+        benchmark::DoNotOptimize(form);
+    }
+    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * request.request.body.size()));
+}
+BENCHMARK(BM_MultipartRead2MiB);
+
+constexpr std::size_t range_file_size = 20 * 1024 * 1024;
+constexpr std::size_t range_size = 8 * 1024 * 1024;
+
+std::filesystem::path write_range_file(BenchDir const& dir)
+{
+    auto path = dir.path() / "video.mp4";
+    std::ofstream(path, std::ios::binary) << patterned_bytes(range_file_size);
+    return path;
+}
+
+void BM_RangeAnswer8MiB(benchmark::State& bench)
+{
+    BenchDir dir;
+    FileDescription const file { write_range_file(dir), "video/mp4", range_file_size };
+    ApiRequest request;
+    request.method = "GET";
+    request.request.headers.emplace_back("Range", "bytes=1048576-");
+    for (auto _ : bench) {
+        auto response = serve_file_range(request, file);
+        benchmark::DoNotOptimize(response);
+    }
+    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * range_size));
+}
+BENCHMARK(BM_RangeAnswer8MiB)->Unit(benchmark::kMicrosecond);
+
+// The floor the range answer is measured against: the same bytes read with pread into a
+// buffer that is already there.
+void BM_Pread8MiBBaseline(benchmark::State& bench)
+{
+    BenchDir dir;
+    auto path = write_range_file(dir);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string buffer(range_size, '\0');
+    for (auto _ : bench) {
+        std::size_t done = 0;
+        while (done < range_size) {
+            auto got = pread(fd, buffer.data() + done, range_size - done, static_cast<off_t>(1048576 + done));
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    close(fd);
+    bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * range_size));
+}
+BENCHMARK(BM_Pread8MiBBaseline)->Unit(benchmark::kMicrosecond);
+
+}
