@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Starts a real window-host program under its own Xvfb and drives it with WebKitWebDriver.
 
-window_test.py window <build/bin/morvane>    the program: window, assets, api, refusals
+window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
 """
 import json
@@ -16,6 +16,7 @@ import urllib.request
 
 MIB = 1024 * 1024
 failures = []
+drag_source = None
 
 
 def check(condition, what):
@@ -165,6 +166,21 @@ def test_window(driver, env):
     for name, outcome in refusals.items():
         check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
 
+    # The page half of a desktop drop: the host's event becomes an ordinary drop with the file.
+    dropped = driver.run("""return new Promise((done) => {
+        document.addEventListener('drop', (event) => {
+            const file = event.dataTransfer.files[0];
+            done({ count: event.dataTransfer.files.length, name: file.name, type: file.type, isFile: file instanceof File,
+                   size: file.size });
+        }, { once: true, capture: true });
+        window.dispatchEvent(new CustomEvent('morvane-host-drop', { detail: { x: 20, y: 20, files: [
+            { url: '/logo-missing-so-entry-page', name: 'take 1.wav', type: 'audio/wav', lastModified: 0 }] } }));
+    })""")
+    check(dropped["count"] == 1 and dropped["name"] == "take 1.wav" and dropped["type"] == "audio/wav"
+          and dropped["isFile"] and dropped["size"] > 0, f"a dropped file reaches the page's drop handler: {dropped}")
+
+    test_desktop_drop(driver, env)
+
     driver.run("window.location.href = 'https://example.com/'; return null")
     time.sleep(1)
     check(driver.call("GET", driver.path("/url")) == "app://localhost/", "navigation away is refused")
@@ -178,6 +194,44 @@ def test_window(driver, env):
         time.sleep(0.2)
     check(not window_ids(env), "closing the window ends the program")
     driver.session = None
+
+
+def test_desktop_drop(driver, env):
+    """A file dragged from another application, with real X input, reaches the page as a file."""
+    driver.run("""window.hostDrops = [];
+        window.addEventListener('morvane-host-drop', (event) => window.hostDrops.push(event.detail));
+        document.addEventListener('drop', (event) => {
+            const file = event.dataTransfer.files[0];
+            window.pageDrop = { count: event.dataTransfer.files.length, name: file.name, size: file.size };
+        }, { capture: true });
+        return null""")
+    path = os.path.join(env["HOME"], "take 1.wav")
+    with open(path, "wb") as file:
+        file.write(b"RIFF" + bytes(range(100)))
+    source = subprocess.Popen([drag_source, path], env=env)
+    try:
+        deadline = time.monotonic() + 20
+        while not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^drag source$"], env=env,
+                                 capture_output=True).stdout and time.monotonic() < deadline:
+            time.sleep(0.2)
+        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=10)
+        # The source's window covers the screen's corner; the drop lands on the page beside it.
+        xdotool("mousemove", "--sync", "100", "100")
+        xdotool("mousedown", "1")
+        for step in range(1, 21):
+            xdotool("mousemove", "--sync", str(100 + step * 35), str(100 + step * 15))
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        deadline = time.monotonic() + 15
+        while driver.run("return window.pageDrop || null") is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+    finally:
+        source.kill()
+        source.wait()
+    dropped = driver.run("return window.pageDrop || null")
+    check(dropped == {"count": 1, "name": "take 1.wav", "size": 104}, f"a desktop drop reaches the page as the file: {dropped}")
+    again = driver.run("""return fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
+    check(again == "refused", f"a dropped file is handed over once: {again}")
 
 
 def test_setup_failure(program, env):
@@ -220,7 +274,9 @@ def test_sizes(driver, env):
 
 
 def main():
+    global drag_source
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
+    drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
         env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",

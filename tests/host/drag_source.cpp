@@ -1,0 +1,34 @@
+// A desktop application's drag source for the host test: a 200 x 200 window at the screen's
+// corner that drags the file named on its command line.
+#include <gtk/gtk.h>
+
+static GdkContentProvider* prepare(GtkDragSource*, double, double, gpointer path)
+{
+    GFile* file = g_file_new_for_path(static_cast<char const*>(path));
+    GSList* files = g_slist_append(nullptr, file);
+    GdkFileList* list = gdk_file_list_new_from_list(files);
+    GdkContentProvider* provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
+    g_boxed_free(GDK_TYPE_FILE_LIST, list);
+    g_slist_free(files);
+    g_object_unref(file);
+    return provider;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    gtk_init();
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_title(window, "drag source");
+    gtk_window_set_default_size(window, 200, 200);
+    GtkWidget* label = gtk_label_new("drag me");
+    GtkDragSource* source = gtk_drag_source_new();
+    gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
+    g_signal_connect(source, "prepare", G_CALLBACK(prepare), argv[1]);
+    gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
+    gtk_window_set_child(window, label);
+    gtk_window_present(window);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+}
