@@ -1,6 +1,7 @@
 #include "http/file_response.hpp"
 
 #include "http/byte_range.hpp"
+#include "store/media_files.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -144,6 +145,11 @@ Result<HttpResponse> serve_file_range(ApiRequest const& request, FileDescription
     response.headers.emplace_back("Content-Length", std::to_string(body.size()));
     response.body = std::move(body);
     return response;
+}
+
+Result<HttpResponse> serve_file(ApiRequest const& request, MediaFile const& file)
+{
+    return serve_file_range(request, FileDescription { file.path, file.mime, file.size });
 }
 
 }

@@ -12,6 +12,8 @@
 
 namespace morvane {
 
+struct MediaFile;
+
 // A file as it was looked up; its size, not the size at reading time, decides the ranges.
 struct FileDescription {
     std::filesystem::path path;
@@ -27,5 +29,8 @@ HttpResponse file_response(FileDescription const& file);
 // A file that is shorter on disk than described is answered with the bytes it carries and
 // headers that promise no more. A file that cannot be opened or read is Internal.
 Result<HttpResponse> serve_file_range(ApiRequest const& request, FileDescription const& file);
+
+// A listed media file: its path, MIME type and listed size.
+Result<HttpResponse> serve_file(ApiRequest const& request, MediaFile const& file);
 
 }
