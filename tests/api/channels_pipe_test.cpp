@@ -63,6 +63,17 @@ private:
     int m_next_id { 0 };
 };
 
+// The build's pipe: from MORVANE_BINARY_DIR, else beside this test program (build/tests ->
+// build/bin), since CTest may not pass the variable on.
+std::filesystem::path pipe_program()
+{
+    if (char const* binary_dir = std::getenv("MORVANE_BINARY_DIR"))
+        return std::filesystem::path(binary_dir) / "bin/morvane-api-pipe";
+    std::error_code error;
+    auto const self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return self.parent_path().parent_path() / "bin/morvane-api-pipe";
+}
+
 Json body_json(Json const& answer)
 {
     return parse_json(answer["body"].get<std::string>()).value_or(Json());
@@ -80,8 +91,8 @@ std::string header(Json const& answer, std::string_view name)
 
 TEST(ChannelsThroughThePipe, CreateListSearchUpdatePictureOrderAndSettings)
 {
-    char const* binary_dir = std::getenv("MORVANE_BINARY_DIR");
-    if (!binary_dir || !std::filesystem::exists(std::filesystem::path(binary_dir) / "bin/morvane-api-pipe"))
+    auto const program = pipe_program();
+    if (!std::filesystem::exists(program))
         GTEST_SKIP() << "morvane-api-pipe is not built";
 
     ScratchDir scratch("channels-pipe");
@@ -91,7 +102,7 @@ TEST(ChannelsThroughThePipe, CreateListSearchUpdatePictureOrderAndSettings)
     write_bytes(scratch / "config/config.json", to_compact_json(Json { { "baseFolder", root.string() } }));
 
     auto child = spawn_process(ProcessSpec {
-        .program = std::filesystem::path(binary_dir) / "bin/morvane-api-pipe",
+        .program = program,
         .args = { "--base-url", "http://api.test" },
         .env = { { "HOME", scratch.path().string() }, { "XDG_DATA_HOME", (scratch / "data").string() },
             { "XDG_CONFIG_HOME", (scratch / "xdg").string() },
