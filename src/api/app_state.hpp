@@ -3,6 +3,7 @@
 // The backend's one shared state, made at start-up and reachable from every request.
 
 #include "config/config.hpp"
+#include "platform/process.hpp"
 #include "transcribe/transcription_state.hpp"
 
 #include <chrono>
@@ -21,12 +22,14 @@ enum class UploadKind : uint8_t {
     TranscribeAudio,
 };
 
+// One chunked upload in progress: its part file in the video folder stays open for the
+// whole upload.
 struct PendingUpload {
     UploadKind kind { UploadKind::Render };
     std::string channel_id;
     std::string video_id;
     std::filesystem::path part_path;
-    int fd { -1 };
+    UniqueFd file; // open for reading and writing
     std::chrono::steady_clock::time_point last_activity;
 };
 

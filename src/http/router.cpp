@@ -2,7 +2,9 @@
 
 #include "api/channel_handlers.hpp"
 #include "api/channel_settings_handlers.hpp"
+#include "api/schedule.hpp"
 #include "api/settings_handlers.hpp"
+#include "api/video_routes.hpp"
 #include "elevenlabs/key_routes.hpp"
 #include "elevenlabs/queries.hpp"
 #include "http/error_response.hpp"
@@ -27,9 +29,6 @@ namespace {
         return json_response(200, Json { { "ok", true } });
     }
 
-    // Rows whose handlers are not there yet answer like an unknown path until they are.
-    constexpr RouteHandler not_built_yet = route_not_found;
-
     constexpr auto routes = std::to_array<Route>({
         { "GET", "/health", health },
         { "GET", "/settings", [](RouteContext const& r) -> Result<HttpResponse> { return settings_view(r.state); } },
@@ -38,7 +37,7 @@ namespace {
         { "PUT", "/settings/language",
             [](RouteContext const& r) { return set_language(r.state, r.request.request.body); } },
         { "GET", "/legal/:name", [](RouteContext const& r) { return legal_document(r.params[0]); } },
-        { "GET", "/schedule", not_built_yet },
+        { "GET", "/schedule", [](RouteContext const& r) { return get_schedule(r.state); } },
         { "GET", "/channels", [](RouteContext const& r) { return list_channels(r.state, r.request); } },
         { "POST", "/channels", [](RouteContext const& r) { return create_channel(r.state, r.request); } },
         { "PUT", "/channels/order", [](RouteContext const& r) { return reorder_channels(r.state, r.request.request.body); } },
@@ -54,7 +53,8 @@ namespace {
         { "GET", "/elevenlabs/:k/account",
             [](RouteContext const& r) { return answer_elevenlabs_query(r.state, r.params[0], elevenlabs_account); } },
         // Everything below a channel's videos goes to the video router, any method.
-        { "*", "/channels/:c/videos/*", not_built_yet },
+        { "*", "/channels/:c/videos/*",
+            [](RouteContext const& r) { return route_video_request(r.state, r.request, r.params[0], r.rest); } },
     });
 
     struct Match {

@@ -3,6 +3,7 @@
 #include "config/config.hpp"
 #include "i18n/translate.hpp"
 #include "platform/user_dirs.hpp"
+#include "store/videos.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -57,7 +58,7 @@ std::expected<std::shared_ptr<AppState>, std::string> setup_app(SetupOptions opt
 
     auto state = std::make_shared<AppState>();
     state->config = load_config(*config / "config.json", *data / "secret.key");
-    state->transcription = std::make_shared<TranscriptionState>(*data / "whisper");
+    state->transcription = std::make_shared<TranscriptionState>(*data / "whisper", save_video_transcript);
     state->base_url = std::move(options.base_url);
     state->uploads = std::make_shared<PendingUploads>();
     state->endpoints = std::move(options.endpoints);

@@ -1,0 +1,290 @@
+#include "api/uploads.hpp"
+
+#include "api/video_json.hpp"
+#include "files/folders.hpp"
+#include "http/request_body.hpp"
+#include "http/responses.hpp"
+#include "i18n/translate.hpp"
+#include "platform/uuid.hpp"
+#include "store/video_media.hpp"
+#include "store/videos.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace morvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+    using Clock = std::chrono::steady_clock;
+
+    constexpr UploadKind all_kinds[] = { UploadKind::Render, UploadKind::MergedAudio, UploadKind::TranscribeAudio };
+
+    AppError upload_not_found(UploadKind kind)
+    {
+        return AppError::not_found(translate(kind == UploadKind::Render ? "notFound.render" : "notFound.mergedUpload"));
+    }
+
+    std::error_code last_error()
+    {
+        return { errno, std::generic_category() };
+    }
+
+    void remove_quietly(fs::path const& path)
+    {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+
+    // The lock of the registry must be held.
+    void discard_upload(std::map<std::string, PendingUpload>& uploads, std::string const& id)
+    {
+        auto const entry = uploads.find(id);
+        if (entry == uploads.end())
+            return;
+        auto const path = entry->second.part_path;
+        uploads.erase(entry);
+        remove_quietly(path);
+    }
+
+    std::map<std::string, PendingUpload>::iterator find_upload(std::map<std::string, PendingUpload>& uploads,
+        std::string_view channel_id, std::string_view video_id, std::string_view upload_id, UploadKind kind)
+    {
+        auto const entry = uploads.find(std::string(upload_id));
+        if (entry == uploads.end())
+            return uploads.end();
+        auto const& upload = entry->second;
+        if (upload.kind != kind || upload.channel_id != channel_id || upload.video_id != video_id)
+            return uploads.end();
+        return entry;
+    }
+
+    bool is_lower_hex(std::string_view text)
+    {
+        return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    }
+
+    // ".<kind>-<32 hex digits>.part", the names this module gives its part files.
+    std::optional<std::string> part_file_upload_id(std::string_view name)
+    {
+        for (auto kind : all_kinds) {
+            std::string const prefix = "." + std::string(upload_kind_name(kind)) + "-";
+            if (name.size() == prefix.size() + 32 + 5 && name.starts_with(prefix) && name.ends_with(".part")) {
+                auto id = name.substr(prefix.size(), 32);
+                if (is_lower_hex(id))
+                    return std::string(id);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Part files that no registered upload owns and that have not changed for longer than
+    // the idle limit: what a finish that failed, or a program that ended mid-upload, left.
+    void remove_stale_part_files(std::map<std::string, PendingUpload> const& uploads, fs::path const& folder)
+    {
+        std::error_code error;
+        auto const now = fs::file_time_type::clock::now();
+        for (auto const& entry : fs::directory_iterator(folder, error)) {
+            auto const id = part_file_upload_id(entry.path().filename().string());
+            if (!id || uploads.contains(*id))
+                continue;
+            std::error_code status_error;
+            if (!entry.is_regular_file(status_error))
+                continue;
+            auto const written = entry.last_write_time(status_error);
+            if (!status_error && now - written > upload_idle_limit)
+                remove_quietly(entry.path());
+        }
+    }
+
+    Result<void> write_at(int fd, std::string_view bytes, uint64_t offset)
+    {
+        while (!bytes.empty()) {
+            auto const written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                return std::unexpected(internal_from_io(last_error()));
+            if (written == 0)
+                return std::unexpected(internal_from_io(std::make_error_code(std::errc::io_error)));
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            offset += static_cast<uint64_t>(written);
+        }
+        return {};
+    }
+
+    // A finish that cannot store its file leaves nothing behind in the video folder.
+    template<typename T>
+    Result<T> removing_part_on_error(Result<T> result, fs::path const& part_file)
+    {
+        if (!result)
+            remove_quietly(part_file);
+        return result;
+    }
+
+}
+
+std::string_view upload_kind_name(UploadKind kind)
+{
+    switch (kind) {
+    case UploadKind::Render:
+        return "render";
+    case UploadKind::MergedAudio:
+        return "merged-audio";
+    case UploadKind::TranscribeAudio:
+        return "transcribe-audio";
+    }
+    return "render";
+}
+
+std::optional<uint64_t> parse_upload_position(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    uint64_t value = 0;
+    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+Result<HttpResponse> begin_upload(AppState const& state, fs::path const& root, std::string_view channel_id,
+    std::string_view video_id, UploadKind kind)
+{
+    auto& registry = *state.uploads;
+    std::lock_guard const guard(registry.lock);
+    auto const now = Clock::now();
+    std::vector<std::string> idle;
+    for (auto const& [id, upload] : registry.uploads)
+        if (now - upload.last_activity > upload_idle_limit)
+            idle.push_back(id);
+    for (auto const& id : idle)
+        discard_upload(registry.uploads, id);
+
+    auto const id = random_uuid_simple();
+    auto const folder = TRY(video_dir(root, channel_id, video_id));
+    remove_stale_part_files(registry.uploads, folder);
+    auto const part = folder / ("." + std::string(upload_kind_name(kind)) + "-" + id + ".part");
+    UniqueFd file(::open(part.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!file.valid())
+        return std::unexpected(internal_from_io(last_error()));
+    registry.uploads.emplace(id,
+        PendingUpload {
+            .kind = kind,
+            .channel_id = std::string(channel_id),
+            .video_id = std::string(video_id),
+            .part_path = part,
+            .file = std::move(file),
+            .last_activity = now,
+        });
+    return json_response(201, Json { { "id", id } });
+}
+
+Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& request, std::string_view channel_id,
+    std::string_view video_id, std::string_view upload_id, UploadKind kind)
+{
+    auto const& body = request.request.body;
+    TRY(check_body_size(body.size(), max_chunk_bytes, translate("chunkTooBig")));
+
+    auto& registry = *state.uploads;
+    std::lock_guard const guard(registry.lock);
+    auto const entry = find_upload(registry.uploads, channel_id, video_id, upload_id, kind);
+    if (entry == registry.uploads.end())
+        return std::unexpected(upload_not_found(kind));
+
+    auto const position_text = request.query.find("position");
+    auto const position
+        = position_text == request.query.end() ? std::nullopt : parse_upload_position(position_text->second);
+    // The file offset is signed 64-bit: a larger value is no position at all.
+    if (!position || *position > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        return std::unexpected(AppError::bad_request(translate("badPosition")));
+    if (*position > max_upload_bytes || body.size() > max_upload_bytes - *position)
+        return std::unexpected(AppError::status(413, translate("chunkTooBig")));
+
+    TRY(write_at(entry->second.file.get(), body, *position));
+    entry->second.last_activity = Clock::now();
+    return no_content();
+}
+
+Result<fs::path> finish_upload(AppState const& state, std::string_view channel_id, std::string_view video_id,
+    std::string_view upload_id, UploadKind kind)
+{
+    PendingUpload upload;
+    {
+        auto& registry = *state.uploads;
+        std::lock_guard const guard(registry.lock);
+        auto const entry = find_upload(registry.uploads, channel_id, video_id, upload_id, kind);
+        if (entry == registry.uploads.end())
+            return std::unexpected(upload_not_found(kind));
+        upload = std::move(entry->second);
+        registry.uploads.erase(entry);
+    }
+    auto const fd = upload.file.release();
+    bool const synced = ::fsync(fd) == 0;
+    auto const sync_error = last_error();
+    bool const closed = ::close(fd) == 0;
+    auto const close_error = last_error();
+    if (!synced || !closed) {
+        remove_quietly(upload.part_path);
+        return std::unexpected(internal_from_io(!synced ? sync_error : close_error));
+    }
+    return upload.part_path;
+}
+
+HttpResponse cancel_upload(AppState const& state, std::string_view channel_id, std::string_view video_id,
+    std::string_view upload_id, UploadKind kind)
+{
+    auto& registry = *state.uploads;
+    std::lock_guard const guard(registry.lock);
+    if (find_upload(registry.uploads, channel_id, video_id, upload_id, kind) != registry.uploads.end())
+        discard_upload(registry.uploads, std::string(upload_id));
+    return no_content();
+}
+
+Result<HttpResponse> finish_render_upload(AppState const& state, fs::path const& root, std::string_view channel_id,
+    std::string_view video_id, std::string_view upload_id)
+{
+    auto const part = TRY(finish_upload(state, channel_id, video_id, upload_id, UploadKind::Render));
+    auto const render = TRY(removing_part_on_error(store_render(root, channel_id, video_id, part), part));
+    return json_response(201, render_json(state, render, channel_id, video_id));
+}
+
+Result<HttpResponse> finish_merged_upload(AppState const& state, ApiRequest const& request, fs::path const& root,
+    std::string_view channel_id, std::string_view video_id, std::string_view upload_id)
+{
+    std::vector<std::string> source_ids;
+    if (auto const body = try_parse_json(request.request.body); body && body->is_object()) {
+        auto const sources = body->find("sources");
+        if (sources != body->end() && sources->is_array())
+            for (auto const& item : *sources)
+                if (item.is_string())
+                    source_ids.push_back(item.get<std::string>());
+    }
+    std::vector<std::string> names;
+    std::optional<AppError> source_error;
+    for (auto const& id : source_ids) {
+        auto found = find_audio_file(root, channel_id, video_id, id);
+        if (!found) {
+            source_error = found.error();
+            break;
+        }
+        names.push_back(found->name);
+    }
+    auto const part = TRY(finish_upload(state, channel_id, video_id, upload_id, UploadKind::MergedAudio));
+    if (source_error) {
+        remove_quietly(part);
+        return std::unexpected(*source_error);
+    }
+    auto const merged = TRY(removing_part_on_error(store_merged_audio(root, channel_id, video_id, part, names), part));
+    return json_response(201, audio_json(state, merged, channel_id, video_id, names));
+}
+
+}

@@ -1,0 +1,138 @@
+#include "api/video_routes.hpp"
+
+#include "api/uploads.hpp"
+#include "api/video_handlers.hpp"
+#include "api/video_job_routes.hpp"
+#include "i18n/translate.hpp"
+#include "store/channels.hpp"
+#include "store/storage_root.hpp"
+
+#include <array>
+
+namespace morvane {
+
+namespace {
+
+    struct VideoRoute {
+        std::string_view method;
+        std::string_view pattern; // segments after "videos"; ":name" captures one
+        VideoRouteHandler handler;
+    };
+
+    Result<HttpResponse> route_not_found(VideoRouteContext const&)
+    {
+        return std::unexpected(AppError::not_found(translate("notFound.route")));
+    }
+
+    // Rows whose handlers are not there yet (the scene list, the transcription start)
+    // answer like an unknown path until they are built.
+    constexpr VideoRouteHandler not_built_yet = route_not_found;
+
+    template<UploadKind kind>
+    Result<HttpResponse> begin(VideoRouteContext const& r)
+    {
+        return begin_upload(r.state, r.root, r.channel_id, r.params[0], kind);
+    }
+
+    template<UploadKind kind>
+    Result<HttpResponse> chunk(VideoRouteContext const& r)
+    {
+        return put_upload_chunk(r.state, r.request, r.channel_id, r.params[0], r.params[1], kind);
+    }
+
+    template<UploadKind kind>
+    Result<HttpResponse> cancel(VideoRouteContext const& r)
+    {
+        return cancel_upload(r.state, r.channel_id, r.params[0], r.params[1], kind);
+    }
+
+    // First match wins: the literal rows of {v}/audio/... come before {v}/audio/:id.
+    constexpr auto video_routes = std::to_array<VideoRoute>({
+        { "GET", "", list_videos_answer },
+        { "POST", "", create_video_answer },
+        { "GET", ":v", get_video_answer },
+        { "PATCH", ":v", update_video_answer },
+        { "GET", ":v/audio", list_audio_answer },
+        { "POST", ":v/audio", upload_audio },
+        { "POST", ":v/audio/voiceover", voiceover_answer },
+        { "POST", ":v/audio/transcribe", not_built_yet },
+        { "GET", ":v/audio/transcribe", transcription_job_answer },
+        { "DELETE", ":v/audio/transcribe", cancel_transcription_answer },
+        { "POST", ":v/audio/merged", begin<UploadKind::MergedAudio> },
+        { "PUT", ":v/audio/merged/:id", chunk<UploadKind::MergedAudio> },
+        { "POST", ":v/audio/merged/:id/finish",
+            [](VideoRouteContext const& r) {
+                return finish_merged_upload(r.state, r.request, r.root, r.channel_id, r.params[0], r.params[1]);
+            } },
+        { "DELETE", ":v/audio/merged/:id", cancel<UploadKind::MergedAudio> },
+        { "POST", ":v/audio/transcribe/wav", begin<UploadKind::TranscribeAudio> },
+        { "PUT", ":v/audio/transcribe/wav/:id", chunk<UploadKind::TranscribeAudio> },
+        { "POST", ":v/audio/transcribe/wav/:id/finish", not_built_yet },
+        { "DELETE", ":v/audio/transcribe/wav/:id", cancel<UploadKind::TranscribeAudio> },
+        { "GET", ":v/audio/:id/file", audio_file_answer },
+        { "DELETE", ":v/audio/:id", delete_audio_answer },
+        { "GET", ":v/images", list_images_answer },
+        { "POST", ":v/images", not_built_yet },
+        { "GET", ":v/images/:id/file", image_file_answer },
+        { "DELETE", ":v/images/:id", not_built_yet },
+        { "POST", ":v/images/:id/save", save_image_copy },
+        { "GET", ":v/videos/:id/file", clip_file_answer },
+        { "DELETE", ":v/videos/:id", not_built_yet },
+        { "GET", ":v/scenes", not_built_yet },
+        { "PUT", ":v/scenes", not_built_yet },
+        { "PUT", ":v/scenes/prompts", not_built_yet },
+        { "DELETE", ":v/scenes/images/:id", not_built_yet },
+        { "GET", ":v/thumbnail", thumbnail_answer },
+        { "GET", ":v/editor/project", read_editor_project_answer },
+        { "PUT", ":v/editor/project", write_editor_project_answer },
+        { "GET", ":v/editor/videos", editor_videos_answer },
+        { "GET", ":v/editor/videos/:id/file", render_file_answer },
+        { "POST", ":v/editor/render", begin<UploadKind::Render> },
+        { "PUT", ":v/editor/render/:id", chunk<UploadKind::Render> },
+        { "POST", ":v/editor/render/:id/finish",
+            [](VideoRouteContext const& r) {
+                return finish_render_upload(r.state, r.root, r.channel_id, r.params[0], r.params[1]);
+            } },
+        { "DELETE", ":v/editor/render/:id", cancel<UploadKind::Render> },
+    });
+
+    std::optional<std::vector<std::string>> match_pattern(
+        std::string_view pattern, std::span<std::string const> segments)
+    {
+        std::vector<std::string> params;
+        std::size_t index = 0;
+        while (!pattern.empty()) {
+            auto const piece = pattern.substr(0, pattern.find('/'));
+            pattern.remove_prefix(std::min(pattern.size(), piece.size() + 1));
+            if (index == segments.size())
+                return std::nullopt;
+            if (piece.starts_with(':'))
+                params.push_back(segments[index]);
+            else if (piece != segments[index])
+                return std::nullopt;
+            ++index;
+        }
+        if (index != segments.size())
+            return std::nullopt;
+        return params;
+    }
+
+}
+
+Result<HttpResponse> route_video_request(
+    AppState const& state, ApiRequest const& request, std::string_view channel_id, std::span<std::string const> rest)
+{
+    auto const root = TRY(storage_root(*state.config));
+    auto const channel = TRY(get_channel(root, channel_id));
+    for (auto const& route : video_routes) {
+        if (route.method != request.method)
+            continue;
+        auto params = match_pattern(route.pattern, rest);
+        if (!params)
+            continue;
+        return route.handler(VideoRouteContext { state, request, root, channel.id, std::move(*params) });
+    }
+    return std::unexpected(AppError::not_found(translate("notFound.route")));
+}
+
+}
