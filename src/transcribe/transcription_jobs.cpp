@@ -41,7 +41,7 @@ TranscriptionJob clone_job(TranscriptionJob const& job)
     return job;
 }
 
-Result<TranscriptionJob> start_transcription(AppState& state, std::string const& channel_id,
+Result<TranscriptionJob> start_transcription(AppState const& state, std::string const& channel_id,
     std::string const& video_id, std::filesystem::path audio_path, std::string script, bool delete_audio)
 {
     auto config = current_config(*state.config);

@@ -20,7 +20,7 @@ std::string job_key(std::string_view channel_id, std::string_view video_id);
 // Starts the video's job and gives its new record, or 409 `transcribeRunning` while the
 // video's job runs (a temporary audio file is then deleted). The running check and the
 // new record are one locked step. A thread that cannot start withdraws the record again.
-Result<TranscriptionJob> start_transcription(AppState& state, std::string const& channel_id,
+Result<TranscriptionJob> start_transcription(AppState const& state, std::string const& channel_id,
     std::string const& video_id, std::filesystem::path audio_path, std::string script, bool delete_audio);
 
 // A copy of the video's record (sharing its cancel flag and child slot), or nothing.

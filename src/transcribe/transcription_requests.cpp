@@ -46,18 +46,18 @@ Result<std::filesystem::path> choose_transcription_audio(
     return audio;
 }
 
-Result<TranscriptionJob> transcribe_existing_audio(AppState& state, std::string_view body,
-    std::string const& channel_id, std::string const& video_id, std::filesystem::path const& video_folder,
-    std::vector<MediaFile> const& audio_files)
+Result<TranscriptionJob> transcribe_existing_audio(AppState const& state, std::string_view body,
+    std::string const& channel_id, std::string const& video_id, std::function<Result<VideoAudio>()> const& video_audio)
 {
     auto json = TRY(parse_json_body(body));
     auto script = TRY(require_script(json));
-    auto audio = TRY(choose_transcription_audio(audio_files, video_folder));
+    auto video = TRY(video_audio());
+    auto audio = TRY(choose_transcription_audio(video.files, video.folder));
     return start_transcription(state, channel_id, video_id, std::move(audio), std::move(script), false);
 }
 
-Result<TranscriptionJob> finish_transcribe_upload(AppState& state, std::string_view body, std::string const& channel_id,
-    std::string const& video_id, std::filesystem::path const& part_file)
+Result<TranscriptionJob> finish_transcribe_upload(AppState const& state, std::string_view body,
+    std::string const& channel_id, std::string const& video_id, std::filesystem::path const& part_file)
 {
     auto json = try_parse_json(body).value_or(Json(nullptr));
     auto script = require_script(json);

@@ -11,6 +11,7 @@
 
 #include "json/json.hpp"
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,24 @@ Result<std::string> require_script(Json const& body);
 Result<std::filesystem::path> choose_transcription_audio(
     std::vector<MediaFile> const& audio_files, std::filesystem::path const& video_folder);
 
-// POST …/audio/transcribe once the router has the video folder and its audio files: the
-// job keeps the audio file. Answer 202 with `job_to_json` of the result.
-Result<TranscriptionJob> transcribe_existing_audio(AppState& state, std::string_view body,
-    std::string const& channel_id, std::string const& video_id, std::filesystem::path const& video_folder,
-    std::vector<MediaFile> const& audio_files);
+// The video's folder and its audio files, as the video router finds them.
+struct VideoAudio {
+    std::filesystem::path folder;
+    std::vector<MediaFile> files;
+};
+
+// POST …/audio/transcribe: the body and its script are checked first, then the video is
+// looked up through `video_audio` (its error is answered); the job keeps the audio file.
+// Answer 202 with `job_to_json` of the result.
+Result<TranscriptionJob> transcribe_existing_audio(AppState const& state, std::string_view body,
+    std::string const& channel_id, std::string const& video_id, std::function<Result<VideoAudio>()> const& video_audio);
 
 // POST …/audio/transcribe/wav/{id}/finish once the upload has been taken out of the map
 // and its part file closed (a missing upload is answered before this): with a good script
 // and a 16-bit WAV the job takes over the part file and deletes it when it ends;
 // otherwise the part file is deleted and the held script error, or "transcribeBadWav",
 // is answered. Answer 202 with `job_to_json` of the result.
-Result<TranscriptionJob> finish_transcribe_upload(AppState& state, std::string_view body, std::string const& channel_id,
-    std::string const& video_id, std::filesystem::path const& part_file);
+Result<TranscriptionJob> finish_transcribe_upload(AppState const& state, std::string_view body,
+    std::string const& channel_id, std::string const& video_id, std::filesystem::path const& part_file);
 
 }

@@ -59,12 +59,47 @@ namespace {
         EXPECT_EQ(choose_transcription_audio({ voice, mp3, merged }, dir.path()), merged.path);
     }
 
-    TEST_F(TranscriptionRequests, FinishedUploadStartsAJobOrIsDeleted)
-    {
+    class TranscriptionRequestJobs : public TranscriptionRequests {
+    protected:
+        void SetUp() override
+        {
+            TranscriptionRequests::SetUp();
+            state.config = std::make_unique<ConfigStore>(dir.path() / "config.json", dir.path() / "key", Config {});
+            state.transcription = std::make_shared<TranscriptionState>(dir.path() / "whisper");
+            // The download from the closed port fails, so every job ends at once.
+            state.endpoints.uv_base = "http://127.0.0.1:1";
+        }
+
+        std::string wait_for_end()
+        {
+            for (int i = 0; i < 600 && get_transcription_job(*state.transcription, "c", "v")->status == "running"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return get_transcription_job(*state.transcription, "c", "v")->status;
+        }
+
         AppState state;
-        state.config = std::make_unique<ConfigStore>(dir.path() / "config.json", dir.path() / "key", Config {});
-        state.transcription = std::make_shared<TranscriptionState>(dir.path() / "whisper");
-        state.endpoints.uv_base = "http://127.0.0.1:1";
+    };
+
+    TEST_F(TranscriptionRequestJobs, ExistingAudioChecksTheScriptBeforeTheVideo)
+    {
+        auto missing_video = [] { return Result<VideoAudio>(std::unexpected(AppError::not_found("no video"))); };
+        EXPECT_EQ(transcribe_existing_audio(state, "[1]", "c", "v", missing_video).error(), bad_request_error());
+        EXPECT_EQ(
+            transcribe_existing_audio(state, R"({"script": " "})", "c", "v", missing_video).error().field, "script");
+        EXPECT_EQ(transcribe_existing_audio(state, R"({"script": "Text."})", "c", "v", missing_video).error(),
+            AppError::not_found("no video"));
+
+        auto voice = file("voice.wav", silent_wav());
+        auto started = transcribe_existing_audio(state, R"({"script": "Text."})", "c", "v", [&] {
+            return Result<VideoAudio>(VideoAudio { dir.path(), { voice } });
+        });
+        ASSERT_TRUE(started.has_value());
+        EXPECT_EQ(wait_for_end(), "error");
+        EXPECT_TRUE(std::filesystem::exists(voice.path)) << "the video's own audio stays";
+    }
+
+    TEST_F(TranscriptionRequestJobs, FinishedUploadStartsAJobOrIsDeleted)
+    {
         auto part = dir.path() / ".transcribe-audio-1.part";
 
         write_text(part, silent_wav());
@@ -81,10 +116,7 @@ namespace {
         auto started = finish_transcribe_upload(state, R"({"script": "Text."})", "c", "v", part);
         ASSERT_TRUE(started.has_value());
         EXPECT_EQ(started->status, "running");
-        // The download from the closed port fails; the job still deletes its upload at the end.
-        for (int i = 0; i < 600 && get_transcription_job(*state.transcription, "c", "v")->status == "running"; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(get_transcription_job(*state.transcription, "c", "v")->status, "error");
+        EXPECT_EQ(wait_for_end(), "error");
         EXPECT_FALSE(std::filesystem::exists(part));
     }
 
