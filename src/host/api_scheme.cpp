@@ -4,8 +4,6 @@
 #include "host/host_runtime.hpp"
 #include "host/rules/page_origin.hpp"
 
-#include <iostream>
-
 namespace morvane {
 
 namespace {

@@ -5,7 +5,6 @@
 #include "host/rules/page_origin.hpp"
 
 #include "json/json.hpp"
-#include <iostream>
 
 namespace morvane {
 

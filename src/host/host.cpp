@@ -3,7 +3,6 @@
 #include "host/host_runtime.hpp"
 #include "host/rules/page_origin.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>

@@ -4,7 +4,6 @@
 #include "host/host_runtime.hpp"
 
 #include "json/json.hpp"
-#include <iostream>
 #include <type_traits>
 
 namespace morvane {
@@ -42,7 +41,7 @@ namespace {
             pending.resolve(Json(nullptr));
     }
 
-    void open_address(HostRuntime& runtime, OpenAddress const& open, PendingReply pending)
+    void open_address(OpenAddress const& open, PendingReply pending)
     {
         GObjectPtr<GdkAppLaunchContext> launch(gdk_display_get_app_launch_context(gdk_display_get_default()));
         g_app_info_launch_default_for_uri_async(
@@ -58,7 +57,6 @@ namespace {
                 pending->reject(error ? error->message : "the address could not be opened");
             },
             new PendingReply(std::move(pending)));
-        (void)runtime;
     }
 
     void run_operation(HostRuntime& runtime, HostOperation const& operation, PendingReply pending)
@@ -73,7 +71,7 @@ namespace {
                     else
                         choose_save_path(runtime.main_window, request, std::move(done));
                 } else if constexpr (std::is_same_v<Request, OpenAddress>) {
-                    open_address(runtime, request, std::move(pending));
+                    open_address(request, std::move(pending));
                 } else {
                     pending.resolve(Json(nullptr));
                     // Closed from the main loop, after the reply has gone out.

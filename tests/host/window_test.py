@@ -166,19 +166,6 @@ def test_window(driver, env):
     for name, outcome in refusals.items():
         check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
 
-    # The page half of a desktop drop: the host's event becomes an ordinary drop with the file.
-    dropped = driver.run("""return new Promise((done) => {
-        document.addEventListener('drop', (event) => {
-            const file = event.dataTransfer.files[0];
-            done({ count: event.dataTransfer.files.length, name: file.name, type: file.type, isFile: file instanceof File,
-                   size: file.size });
-        }, { once: true, capture: true });
-        window.dispatchEvent(new CustomEvent('morvane-host-drop', { detail: { x: 20, y: 20, files: [
-            { url: '/logo-missing-so-entry-page', name: 'take 1.wav', type: 'audio/wav', lastModified: 0 }] } }));
-    })""")
-    check(dropped["count"] == 1 and dropped["name"] == "take 1.wav" and dropped["type"] == "audio/wav"
-          and dropped["isFile"] and dropped["size"] > 0, f"a dropped file reaches the page's drop handler: {dropped}")
-
     test_desktop_drop(driver, env)
 
     driver.run("window.location.href = 'https://example.com/'; return null")
