@@ -167,6 +167,7 @@ def test_window(driver, env):
         check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
 
     test_desktop_drop(driver, env)
+    test_folder_dialog(driver, env)
 
     driver.run("window.location.href = 'https://example.com/'; return null")
     time.sleep(1)
@@ -219,6 +220,29 @@ def test_desktop_drop(driver, env):
     check(dropped == {"count": 1, "name": "take 1.wav", "size": 104}, f"a desktop drop reaches the page as the file: {dropped}")
     again = driver.run("""return fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
     check(again == "refused", f"a dropped file is handed over once: {again}")
+
+
+def test_folder_dialog(driver, env):
+    """The folder dialog opens with the page's title and a cancel answers null."""
+    driver.run("""window.folderChoice = 'pending';
+        window.morvaneHost.invoke('chooseFolder', { title: 'Pick the channels folder', defaultPath: '/tmp' })
+            .then(value => { window.folderChoice = value; }, error => { window.folderChoice = 'rejected ' + error.message; });
+        return null""")
+    deadline = time.monotonic() + 20
+    dialog = []
+    while not dialog and time.monotonic() < deadline:
+        time.sleep(0.3)
+        dialog = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pick the channels folder$"],
+                                env=env, capture_output=True, text=True).stdout.split()
+    check(len(dialog) == 1, "the folder dialog opens with the page's title")
+    if dialog:
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]], env=env, timeout=10)
+        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=10)
+    deadline = time.monotonic() + 10
+    while driver.run("return window.folderChoice") == "pending" and time.monotonic() < deadline:
+        time.sleep(0.2)
+    choice = driver.run("return window.folderChoice")
+    check(choice is None, f"a cancelled folder dialog answers null: {choice!r}")
 
 
 def test_setup_failure(program, env):
