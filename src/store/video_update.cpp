@@ -1,6 +1,7 @@
 #include "files/json_file.hpp"
 #include "files/text_file.hpp"
 #include "files/timestamp.hpp"
+#include "store/scene_store.hpp"
 #include "store/storage_root.hpp"
 #include "store/videos.hpp"
 
@@ -53,11 +54,18 @@ Result<VideoSummary> update_video(
     }
     if (form.script)
         TRY(write_text_unless_both_empty(folder / script_file_name, *form.script, old.script));
+    bool const transcript_changed
+        = form.transcript && form.scenes && is_new_transcript(old.transcript, *form.transcript);
     if (form.transcript)
         TRY(write_text_file(folder / transcript_file_name, *form.transcript));
     if (form.generation_result)
         TRY(write_text_unless_both_empty(
             folder / generation_file_name, *form.generation_result, old.generation_result));
+    if (form.scenes)
+        TRY(put_posted_scenes(root, channel_id, video_id, settings, *form.scenes, transcript_changed));
+    if (form.generation_result)
+        put_generation_prompts(
+            settings, *form.generation_result, transcript_changed || *form.generation_result != old.generation_result);
 
     TRY(write_json_file(settings_path(folder), settings));
     return read_video_summary(channel_id, folder, folder_name, true);
