@@ -2,7 +2,9 @@
 
 #include "api/form_checks.hpp"
 #include "files/unicode_text.hpp"
+#include "http/request_body.hpp"
 #include "i18n/translate.hpp"
+#include "scenes/scene_checks.hpp"
 
 namespace morvane {
 
@@ -31,8 +33,8 @@ Result<VideoForm> read_video_form(FormData const& form)
     video.script = TRY(optional_text(form, "script", max_script_characters));
     video.transcript = TRY(optional_text(form, "transcript", max_transcript_characters));
     video.generation_result = TRY(optional_text(form, "generationResult", max_generation_characters));
-    if (form_field(form, "scenes"))
-        return std::unexpected(AppError::bad_request(translate("scenesInvalid")));
+    if (auto const scenes = form_field(form, "scenes"))
+        video.scenes = TRY(validate_scenes(try_parse_json(*scenes).value_or(Json(nullptr))));
     if (auto image = TRY(image_part(form, "thumbnail")))
         video.thumbnail = std::move(*image);
     auto const uploaded = form_field(form, "uploaded");

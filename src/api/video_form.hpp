@@ -16,8 +16,8 @@ inline constexpr std::size_t max_generation_characters = 1000000;
 
 // Title (trimmed, 1 to 100 characters, field "title"), the three texts with their limits,
 // the thumbnail picture (a new picture, else keep) and `uploaded` ("1" or "0", else not
-// given). A form that carries `scenes` is refused with "scenesInvalid": scene lists are
-// not taken through this form yet.
+// given). `scenes` holds a JSON scene list; text that is not one is refused with
+// "scenesInvalid".
 Result<VideoForm> read_video_form(FormData const& form);
 
 // The update route's thumbnail rule: a picture wins; without one, `removeThumbnail`
