@@ -1,5 +1,7 @@
 #include "api/video_routes.hpp"
 
+#include "api/gallery_upload.hpp"
+#include "api/scene_handlers.hpp"
 #include "api/uploads.hpp"
 #include "api/video_handlers.hpp"
 #include "api/video_job_routes.hpp"
@@ -24,7 +26,7 @@ namespace {
         return std::unexpected(AppError::not_found(translate("notFound.route")));
     }
 
-    // Rows whose handlers are not there yet (the scene list, the transcription start)
+    // Rows whose handlers are not there yet (the transcription start)
     // answer like an unknown path until they are built.
     constexpr VideoRouteHandler not_built_yet = route_not_found;
 
@@ -72,16 +74,16 @@ namespace {
         { "GET", ":v/audio/:id/file", audio_file_answer },
         { "DELETE", ":v/audio/:id", delete_audio_answer },
         { "GET", ":v/images", list_images_answer },
-        { "POST", ":v/images", not_built_yet },
+        { "POST", ":v/images", upload_gallery_image },
         { "GET", ":v/images/:id/file", image_file_answer },
-        { "DELETE", ":v/images/:id", not_built_yet },
+        { "DELETE", ":v/images/:id", delete_image_answer },
         { "POST", ":v/images/:id/save", save_image_copy },
         { "GET", ":v/videos/:id/file", clip_file_answer },
-        { "DELETE", ":v/videos/:id", not_built_yet },
-        { "GET", ":v/scenes", not_built_yet },
-        { "PUT", ":v/scenes", not_built_yet },
-        { "PUT", ":v/scenes/prompts", not_built_yet },
-        { "DELETE", ":v/scenes/images/:id", not_built_yet },
+        { "DELETE", ":v/videos/:id", delete_clip_answer },
+        { "GET", ":v/scenes", scene_list_answer },
+        { "PUT", ":v/scenes", save_scenes_answer },
+        { "PUT", ":v/scenes/prompts", save_scene_prompts_answer },
+        { "DELETE", ":v/scenes/images/:id", delete_scene_image_answer },
         { "GET", ":v/thumbnail", thumbnail_answer },
         { "GET", ":v/editor/project", read_editor_project_answer },
         { "PUT", ":v/editor/project", write_editor_project_answer },
