@@ -221,13 +221,19 @@ Result<Channel> update_channel(
     settings["updatedAt"] = now_timestamp();
     if (update.name)
         settings["name"] = *update.name;
-    if (!std::holds_alternative<KeepPicture>(update.image)) {
+    bool const picture_changes = !std::holds_alternative<KeepPicture>(update.image);
+    std::optional<std::string> stored;
+    if (picture_changes) {
         auto const* image = std::get_if<ImageData>(&update.image);
-        auto const stored = TRY(replace_image_file(
-            path, channel_image_base_name, channel.image, image ? std::optional<ImageData>(*image) : std::nullopt));
+        stored = TRY(replace_image_file(
+            path, channel_image_base_name, std::nullopt, image ? std::optional<ImageData>(*image) : std::nullopt));
         settings["image"] = stored ? Json(*stored) : Json(nullptr);
     }
     TRY(write_json_file(channel_settings, settings));
+    // Only now that settings.json names the new picture; a file that cannot be removed
+    // merely lingers, the change itself is stored.
+    if (picture_changes && channel.image && channel.image != stored)
+        (void)remove_stored_picture(path, *channel.image);
     return get_channel(root, channel_id);
 }
 

@@ -35,7 +35,15 @@ bool is_bare_file_name(std::string_view name);
 // replaces a PNG keeps its picture. Only files are removed, never a folder; an old file
 // that is already gone is fine. Without an image it only removes the old file. Returns the
 // stored file name, or none when no image was given.
+//
+// A caller that records the name in a settings file does best to pass no old name, write
+// its settings, and only then call remove_stored_picture, so the recorded name never
+// points at a file already removed.
 Result<std::optional<std::string>> replace_image_file(std::filesystem::path const& folder, std::string_view base_name,
     std::optional<std::string> const& old_name, std::optional<ImageData> const& image);
+
+// Removes a stored picture by its recorded name: only a plain file name, only a file (never
+// a folder); one that is already gone is fine.
+Result<void> remove_stored_picture(std::filesystem::path const& folder, std::string_view name);
 
 }
