@@ -3,6 +3,7 @@
 #include "support/scratch_dir.hpp"
 
 #include "json/json.hpp"
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,10 +24,12 @@ struct PipeRun {
     std::string errors;
 };
 
+// Beside the test programs: <build>/tests/test_api_pipe and <build>/bin/morvane-api-pipe.
 std::string pipe_binary()
 {
-    char const* build = std::getenv("MORVANE_BINARY_DIR");
-    return std::string(build ? build : "build") + "/bin/morvane-api-pipe";
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path().parent_path() / "bin" / "morvane-api-pipe").string();
 }
 
 std::string read_all(int fd)
@@ -71,8 +74,11 @@ PipeRun run_pipe(ScratchDir const& home, std::string const& input, std::vector<s
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data()), 0) << binary;
+    int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << binary;
+    // A pipe that ends early must fail the test, not kill it.
+    std::signal(SIGPIPE, SIG_IGN);
     close(in[0]);
     close(out[1]);
     close(err[1]);
