@@ -60,10 +60,11 @@ Result<TranscriptionJob> start_transcription(AppState const& state, std::string 
     auto& transcription = *state.transcription;
 
     TranscriptionJob job;
+    bool running;
     {
         std::lock_guard guard(transcription.jobs_lock);
         auto existing = transcription.jobs.find(key);
-        bool running = existing != transcription.jobs.end() && existing->second.status == "running";
+        running = existing != transcription.jobs.end() && existing->second.status == "running";
         if (!running) {
             job = TranscriptionJob {
                 .id = random_uuid(),
@@ -80,11 +81,11 @@ Result<TranscriptionJob> start_transcription(AppState const& state, std::string 
             };
             transcription.jobs.insert_or_assign(key, clone_job(job));
         }
-        if (running) {
-            if (delete_audio)
-                delete_quietly(request.audio_path);
-            return std::unexpected(AppError::status(409, translate("transcribeRunning")));
-        }
+    }
+    if (running) {
+        if (delete_audio)
+            delete_quietly(request.audio_path);
+        return std::unexpected(AppError::status(409, translate("transcribeRunning")));
     }
 
     try {
