@@ -1,6 +1,7 @@
 #include "api/settings_handlers.hpp"
 
 #include "api/legal_texts.hpp"
+#include "config/config_format.hpp"
 #include "files/unicode_text.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
@@ -92,14 +93,6 @@ namespace {
         return keys;
     }
 
-    Json keys_to_json(std::vector<ElevenLabsKey> const& keys)
-    {
-        auto list = Json::array();
-        for (auto const& key : keys)
-            list.push_back(Json { { "id", key.id }, { "name", key.name }, { "key", key.key } });
-        return list;
-    }
-
 }
 
 HttpResponse settings_view(AppState const& state)
@@ -110,7 +103,7 @@ HttpResponse settings_view(AppState const& state)
         { "whisperModel", config.whisper_model.empty() ? std::string(default_whisper_model) : config.whisper_model },
         { "whisperLanguage", config.whisper_language },
         { "language", language_code(current_language()) },
-        { "elevenLabsKeys", keys_to_json(config.eleven_labs_keys) },
+        { "elevenLabsKeys", config_to_json(config)["elevenLabsKeys"] },
         { "eulaAccepted", config.eula_accepted == eula_version },
         { "eulaVersion", eula_version },
     };
