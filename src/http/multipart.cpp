@@ -191,11 +191,17 @@ Result<FormData> read_multipart_form(std::string_view body, std::string_view bou
         auto headers = read_part_headers(body, position);
         if (!headers)
             return std::unexpected(bad_request_error());
-        auto end = find_bytes(body, delimiter, position);
-        if (end == std::string_view::npos)
-            return std::unexpected(bad_request_error());
-        auto content = body.substr(position, end - position);
-        position = end + delimiter.size();
+        std::string_view content;
+        if (body.substr(position).starts_with(first_delimiter)) {
+            // An empty part written without the line break before the next boundary.
+            position += first_delimiter.size();
+        } else {
+            auto end = find_bytes(body, delimiter, position);
+            if (end == std::string_view::npos)
+                return std::unexpected(bad_request_error());
+            content = body.substr(position, end - position);
+            position = end + delimiter.size();
+        }
 
         if (headers->file_name)
             form.files.insert_or_assign(

@@ -144,6 +144,9 @@ TEST(ReadMultipartForm, RepeatedNamesKeepTheLastPartAndShareNamesAcrossMaps)
         "",
         "",
         "--b",
+        "Content-Disposition: form-data; name=\"tight\"",
+        "",
+        "--b",
         "Content-Disposition: form-data",
         "",
         "nameless",
@@ -152,7 +155,8 @@ TEST(ReadMultipartForm, RepeatedNamesKeepTheLastPartAndShareNamesAcrossMaps)
     });
     auto form = read_multipart_form(body, "b");
     ASSERT_TRUE(form.has_value());
-    EXPECT_EQ(form->fields, (std::map<std::string, std::string> { { "", "nameless" }, { "x", "second" } }));
+    EXPECT_EQ(
+        form->fields, (std::map<std::string, std::string> { { "", "nameless" }, { "tight", "" }, { "x", "second" } }));
     // A file input left empty arrives as a file part with no name and no bytes.
     ASSERT_EQ(form->files.count("x"), 1u);
     EXPECT_EQ(form->files.at("x").file_name, "");
