@@ -1,0 +1,205 @@
+#include "api/uploads.hpp"
+#include "api/video_fixture.hpp"
+#include "store/video_media.hpp"
+
+using namespace morvane;
+using namespace morvane::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Uploads : VideoRoutes {
+    std::string video;
+    fs::path folder;
+
+    Uploads()
+    {
+        video = create_video("Intro")["id"];
+        folder = channel_folder / "1. Intro";
+        // Renders are named after the title, which may hold what a file name cannot.
+        EXPECT_EQ(send_form("PATCH", videos_uri(video), { { "title", "Intro: part 1" } }).status, 200);
+    }
+
+    std::string open(std::string const& kind_route)
+    {
+        auto const response = send("POST", videos_uri(video + "/" + kind_route));
+        EXPECT_EQ(response.status, 201) << response.body;
+        return body_of(response)["id"];
+    }
+    HttpResponse chunk(
+        std::string const& kind_route, std::string const& id, std::string const& position, std::string body)
+    {
+        return send("PUT", videos_uri(video + "/" + kind_route + "/" + id + "?position=" + position), std::move(body));
+    }
+    std::size_t part_files()
+    {
+        std::size_t count = 0;
+        for (auto const& entry : fs::directory_iterator(folder))
+            count += entry.path().extension() == ".part";
+        return count;
+    }
+};
+
+TEST_F(Uploads, OpeningGivesAnIdentifierAndAnEmptyPartFile)
+{
+    for (auto const& [route, kind] : std::vector<std::pair<std::string, std::string>> { { "editor/render", "render" },
+             { "audio/merged", "merged-audio" }, { "audio/transcribe/wav", "transcribe-audio" } }) {
+        auto const id = open(route);
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+        auto const part = folder / ("." + kind + "-" + id + ".part");
+        ASSERT_TRUE(fs::exists(part));
+        EXPECT_EQ(fs::file_size(part), 0u);
+    }
+    EXPECT_TRUE(body_of(send("GET", videos_uri(video + "/editor/videos"))).empty());
+    EXPECT_TRUE(body_of(send("GET", videos_uri(video + "/audio"))).empty());
+}
+
+TEST_F(Uploads, PositionsAreUnsignedDecimalsThatFitAFileOffset)
+{
+    auto const id = open("editor/render");
+    for (auto const* bad :
+        { "", "+", "-0", "1%202", "x", "18446744073709551616", "9223372036854775808", "18446744073709551615" }) {
+        auto const response = chunk("editor/render", id, bad, "x");
+        EXPECT_EQ(response.status, 400) << bad;
+        EXPECT_EQ(body_of(response), error("badPosition")) << bad;
+    }
+    EXPECT_EQ(body_of(send("PUT", videos_uri(video + "/editor/render/" + id), "x")), error("badPosition"));
+    auto const far = chunk("editor/render", id, std::to_string(max_upload_bytes), "x");
+    EXPECT_EQ(far.status, 413);
+    EXPECT_EQ(body_of(far), error("chunkTooBig"));
+    EXPECT_EQ(chunk("editor/render", id, std::to_string(max_upload_bytes - 1), "").status, 204);
+    EXPECT_EQ(fs::file_size(folder / (".render-" + id + ".part")), 0u);
+
+    EXPECT_EQ(chunk("editor/render", id, "%2B16", "late").status, 204);
+    EXPECT_EQ(read_bytes(folder / (".render-" + id + ".part")), std::string(16, '\0') + "late");
+}
+
+TEST_F(Uploads, ChunksLandAtTheirOffsetsInAnyOrder)
+{
+    std::string const first(16777216, 'a');
+    auto const forward = open("editor/render");
+    auto const backward = open("editor/render");
+    EXPECT_EQ(chunk("editor/render", forward, "0", first).status, 204);
+    EXPECT_EQ(chunk("editor/render", forward, "16777216", "tail").status, 204);
+    EXPECT_EQ(chunk("editor/render", backward, "16777216", "tail").status, 204);
+    EXPECT_EQ(chunk("editor/render", backward, "0", first).status, 204);
+    EXPECT_EQ(
+        read_bytes(folder / (".render-" + forward + ".part")), read_bytes(folder / (".render-" + backward + ".part")));
+}
+
+TEST_F(Uploads, ChunkSizeIsCheckedFirst)
+{
+    auto const id = open("audio/merged");
+    EXPECT_EQ(chunk("audio/merged", id, "0", std::string(max_chunk_bytes, 'x')).status, 204);
+    for (auto const& target : { id, std::string("unknown") }) {
+        auto const response = chunk("audio/merged", target, "0", std::string(max_chunk_bytes + 1, 'x'));
+        EXPECT_EQ(response.status, 413);
+        EXPECT_EQ(body_of(response), error("chunkTooBig"));
+    }
+}
+
+TEST_F(Uploads, AnUploadAnswersOnlyItsOwnKindAndVideo)
+{
+    auto const other = create_video("Other")["id"].get<std::string>();
+    auto const id = open("editor/render");
+    EXPECT_EQ(chunk("editor/render", id, "0", "mine").status, 204);
+    EXPECT_EQ(body_of(chunk("audio/merged", id, "0", "x")), error("notFound.mergedUpload"));
+    EXPECT_EQ(body_of(send("PUT", videos_uri(other + "/editor/render/" + id + "?position=0"), "x")),
+        error("notFound.render"));
+    EXPECT_EQ(send("DELETE", videos_uri(other + "/editor/render/" + id)).status, 204);
+    EXPECT_EQ(send("DELETE", videos_uri(video + "/audio/merged/" + id)).status, 204);
+    EXPECT_EQ(read_bytes(folder / (".render-" + id + ".part")), "mine");
+}
+
+TEST_F(Uploads, RenderFinishStoresUnderTheTitleOnce)
+{
+    auto const id = open("editor/render");
+    chunk("editor/render", id, "0", "movie");
+    auto const finished = send("POST", videos_uri(video + "/editor/render/" + id + "/finish"));
+    ASSERT_EQ(finished.status, 201) << finished.body;
+    auto const render = body_of(finished);
+    EXPECT_EQ(render["name"], "Intro part 1");
+    EXPECT_EQ(render["type"], "video/mp4");
+    EXPECT_EQ(render["size"], 5);
+    EXPECT_EQ(read_bytes(folder / "Intro part 1.mp4"), "movie");
+    EXPECT_EQ(part_files(), 0u);
+
+    EXPECT_EQ(body_of(send("POST", videos_uri(video + "/editor/render/" + id + "/finish"))), error("notFound.render"));
+    EXPECT_EQ(body_of(chunk("editor/render", id, "0", "again")), error("notFound.render"));
+    EXPECT_EQ(send("DELETE", videos_uri(video + "/editor/render/" + id)).status, 204);
+    EXPECT_EQ(read_bytes(folder / "Intro part 1.mp4"), "movie");
+
+    auto const second = open("editor/render");
+    send("POST", videos_uri(video + "/editor/render/" + second + "/finish"));
+    EXPECT_TRUE(fs::exists(folder / "Intro part 1 (2).mp4"));
+}
+
+TEST_F(Uploads, MergedFinishResolvesItsSourcesFirst)
+{
+    auto const audio = body_of(send_form("POST", videos_uri(video + "/audio"), { { "file", mp3_bytes, "a.mp3" } }));
+    std::string const audio_id = audio["id"];
+
+    auto const bad_sources = open("audio/merged");
+    chunk("audio/merged", bad_sources, "0", wav_bytes());
+    auto const refused = send("POST", videos_uri(video + "/audio/merged/" + bad_sources + "/finish"),
+        to_compact_json(Json { { "sources", Json::array({ 7, "x" }) } }));
+    EXPECT_EQ(body_of(refused), error("notFound.audio"));
+    EXPECT_EQ(part_files(), 0u);
+    EXPECT_EQ(body_of(send("POST", videos_uri(video + "/audio/merged/" + bad_sources + "/finish"),
+                  to_compact_json(Json { { "sources", Json::array({ "x" }) } }))),
+        error("notFound.mergedUpload"));
+
+    auto const not_wav = open("audio/merged");
+    chunk("audio/merged", not_wav, "0", mp3_bytes);
+    EXPECT_EQ(body_of(send("POST", videos_uri(video + "/audio/merged/" + not_wav + "/finish"))), error("mergedNotWav"));
+    EXPECT_EQ(part_files(), 0u);
+
+    auto const good = open("audio/merged");
+    chunk("audio/merged", good, "0", wav_bytes());
+    auto const joined = send("POST", videos_uri(video + "/audio/merged/" + good + "/finish"),
+        to_compact_json(Json { { "sources", Json::array({ 7, audio_id }) } }));
+    ASSERT_EQ(joined.status, 201) << joined.body;
+    EXPECT_EQ(body_of(joined)["source"], "merged");
+    EXPECT_EQ(body_of(joined)["mergedFrom"], Json::array({ "a" }));
+    EXPECT_EQ(read_bytes(folder / merged_audio_name), wav_bytes());
+
+    auto const bodyless = open("audio/merged");
+    chunk("audio/merged", bodyless, "0", wav_bytes());
+    EXPECT_EQ(body_of(send("POST", videos_uri(video + "/audio/merged/" + bodyless + "/finish")))["mergedFrom"],
+        Json::array());
+}
+
+TEST_F(Uploads, IdleUploadsAndStalePartFilesGoWhenTheNextUploadOpens)
+{
+    auto const idle = open("editor/render");
+    auto const recent = open("audio/merged");
+    {
+        std::lock_guard guard(state.uploads->lock);
+        state.uploads->uploads.at(idle).last_activity -= upload_idle_limit + std::chrono::seconds(1);
+        state.uploads->uploads.at(recent).last_activity -= upload_idle_limit - std::chrono::seconds(5);
+    }
+    auto const leftover = folder / (".render-" + std::string(32, 'a') + ".part");
+    auto const fresh = folder / (".render-" + std::string(32, 'b') + ".part");
+    write_bytes(leftover, "old");
+    write_bytes(fresh, "new");
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    open("editor/render");
+    EXPECT_FALSE(fs::exists(folder / (".render-" + idle + ".part")));
+    EXPECT_EQ(body_of(chunk("editor/render", idle, "0", "x")), error("notFound.render"));
+    EXPECT_EQ(chunk("audio/merged", recent, "0", "x").status, 204);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(fresh));
+}
+
+TEST_F(Uploads, CancelDiscardsThePartFile)
+{
+    auto const id = open("audio/transcribe/wav");
+    EXPECT_EQ(chunk("audio/transcribe/wav", id, "0", "data").status, 204);
+    EXPECT_EQ(send("DELETE", videos_uri(video + "/audio/transcribe/wav/" + id)).status, 204);
+    EXPECT_EQ(part_files(), 0u);
+    EXPECT_EQ(body_of(chunk("audio/transcribe/wav", id, "0", "x")), error("notFound.mergedUpload"));
+}
+
+}
