@@ -1,0 +1,45 @@
+#pragma once
+
+// morvane-api-pipe driven one request at a time, for flows whose steps depend on order.
+
+#include "platform/process.hpp"
+#include "support/scratch_dir.hpp"
+
+#include "json/json.hpp"
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace morvane::testing {
+
+// The build's pipe: from MORVANE_BINARY_DIR, else beside this test program (build/tests ->
+// build/bin), since CTest may not pass the variable on.
+std::filesystem::path api_pipe_program();
+
+class ApiPipeClient {
+public:
+    // Starts the pipe with its folders below `scratch` and `base_folder` as the channels folder.
+    static std::optional<ApiPipeClient> start(ScratchDir const& scratch, std::filesystem::path const& base_folder);
+
+    // The answer with its body decoded into "body".
+    Json send(
+        std::string const& method, std::string const& uri, std::string const& body = {}, Json headers = Json::array());
+
+    // Closes the input and waits: the pipe's exit status.
+    int finish();
+
+private:
+    explicit ApiPipeClient(ChildProcess child);
+    std::string read_line();
+
+    ChildProcess m_child;
+    UniqueFd m_input;
+    UniqueFd m_output;
+    std::string m_buffer;
+    int m_next_id { 0 };
+};
+
+// The answer's body as JSON (null when it is none).
+Json answer_json(Json const& answer);
+
+}
