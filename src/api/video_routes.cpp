@@ -8,6 +8,7 @@
 #include "i18n/translate.hpp"
 #include "store/channels.hpp"
 #include "store/storage_root.hpp"
+#include "transcribe/transcription_routes.hpp"
 
 #include <array>
 
@@ -20,15 +21,6 @@ namespace {
         std::string_view pattern; // segments after "videos"; ":name" captures one
         VideoRouteHandler handler;
     };
-
-    Result<HttpResponse> route_not_found(VideoRouteContext const&)
-    {
-        return std::unexpected(AppError::not_found(translate("notFound.route")));
-    }
-
-    // Rows whose handlers are not there yet (the transcription start)
-    // answer like an unknown path until they are built.
-    constexpr VideoRouteHandler not_built_yet = route_not_found;
 
     template<UploadKind kind>
     Result<HttpResponse> begin(VideoRouteContext const& r)
@@ -57,7 +49,7 @@ namespace {
         { "GET", ":v/audio", list_audio_answer },
         { "POST", ":v/audio", upload_audio },
         { "POST", ":v/audio/voiceover", voiceover_answer },
-        { "POST", ":v/audio/transcribe", not_built_yet },
+        { "POST", ":v/audio/transcribe", transcribe_existing_audio_answer },
         { "GET", ":v/audio/transcribe", transcription_job_answer },
         { "DELETE", ":v/audio/transcribe", cancel_transcription_answer },
         { "POST", ":v/audio/merged", begin<UploadKind::MergedAudio> },
@@ -69,7 +61,7 @@ namespace {
         { "DELETE", ":v/audio/merged/:id", cancel<UploadKind::MergedAudio> },
         { "POST", ":v/audio/transcribe/wav", begin<UploadKind::TranscribeAudio> },
         { "PUT", ":v/audio/transcribe/wav/:id", chunk<UploadKind::TranscribeAudio> },
-        { "POST", ":v/audio/transcribe/wav/:id/finish", not_built_yet },
+        { "POST", ":v/audio/transcribe/wav/:id/finish", finish_transcribe_upload_answer },
         { "DELETE", ":v/audio/transcribe/wav/:id", cancel<UploadKind::TranscribeAudio> },
         { "GET", ":v/audio/:id/file", audio_file_answer },
         { "DELETE", ":v/audio/:id", delete_audio_answer },

@@ -3,6 +3,7 @@
 #include "files/file_io.hpp"
 #include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
+#include "store/videos.hpp"
 #include "transcribe/gpu_probe.hpp"
 #include "transcribe/transcription_jobs.hpp"
 #include "transcribe/uv_archive.hpp"

@@ -24,7 +24,7 @@ Result<std::filesystem::path> choose_transcription_audio(
 {
     std::vector<MediaFile const*> others;
     for (auto const& file : audio_files) {
-        if (file.name != merged_audio_file_name)
+        if (file.name != merged_audio_name)
             others.push_back(&file);
     }
     if (others.empty())
@@ -35,8 +35,8 @@ Result<std::filesystem::path> choose_transcription_audio(
         audio = others.front()->path;
     } else {
         audio = video_folder
-            / std::filesystem::path(std::u8string(
-                reinterpret_cast<char8_t const*>(merged_audio_file_name.data()), merged_audio_file_name.size()));
+            / std::filesystem::path(
+                std::u8string(reinterpret_cast<char8_t const*>(merged_audio_name.data()), merged_audio_name.size()));
         std::error_code error;
         if (!std::filesystem::is_regular_file(audio, error))
             return std::unexpected(AppError::bad_request(translate("transcribeNeedMerged")));

@@ -7,6 +7,7 @@
 #include "api/app_state.hpp"
 #include "http/app_error.hpp"
 #include "store/media_files.hpp"
+#include "store/video_media.hpp"
 #include "transcribe/transcription_state.hpp"
 
 #include "json/json.hpp"
@@ -17,7 +18,6 @@
 
 namespace morvane {
 
-inline constexpr std::string_view merged_audio_file_name = "Обʼєднане аудіо.wav";
 inline constexpr std::size_t max_script_chars = 50000;
 
 // The body's `script` (a string, else empty): CR LF made LF, trimmed, at most 50,000

@@ -52,7 +52,7 @@ namespace {
         EXPECT_EQ(choose_transcription_audio({ voice, other }, dir.path()).error(),
             AppError::bad_request(translate("transcribeNeedMerged")));
 
-        auto merged = file(std::string(merged_audio_file_name), wav);
+        auto merged = file(std::string(merged_audio_name), wav);
         EXPECT_EQ(choose_transcription_audio({ merged }, dir.path()).error(),
             AppError::bad_request(translate("transcribeNoAudio")));
         EXPECT_EQ(choose_transcription_audio({ voice, merged }, dir.path()), voice.path);
