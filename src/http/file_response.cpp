@@ -43,10 +43,11 @@ namespace {
         {
             std::string bytes;
             int error = 0;
-            bytes.resize_and_overwrite(count, [&](char* data, std::size_t capacity) {
+            // g++ 12 hands the operation the grown capacity, not `count`: never read past `count`.
+            bytes.resize_and_overwrite(count, [&](char* data, std::size_t) {
                 std::size_t done = 0;
-                while (done < capacity) {
-                    ssize_t got = ::pread(m_fd, data + done, capacity - done, static_cast<off_t>(offset + done));
+                while (done < count) {
+                    ssize_t got = ::pread(m_fd, data + done, count - done, static_cast<off_t>(offset + done));
                     if (got < 0 && errno == EINTR)
                         continue;
                     if (got < 0) {
