@@ -5,7 +5,6 @@
 #include "http/message.hpp"
 #include "platform/base64.hpp"
 #include "platform/process.hpp"
-#include "store/identifiers.hpp"
 #include "transcribe_fixture.hpp"
 
 #include "json/json.hpp"
@@ -107,17 +106,13 @@ namespace {
         auto channel_id = (*parse_json(channel["body"].get<std::string>()))["id"].get<std::string>();
         auto base = "/channels/" + channel_id + "/videos";
 
-        // Video folders as the program names them; the store completes their settings.
         std::vector<std::string> videos;
-        for (auto folder : { "1. First", "2. Second" }) {
-            std::filesystem::create_directories(channels / "Канал" / folder);
-            videos.push_back(folder_id(folder));
+        for (auto title : { "First", "Second" }) {
+            auto video = pipe.request("POST", base, multipart("XyZ", { { "title", "", title } }), form_type);
+            ASSERT_EQ(video["status"], 201) << video["body"];
+            videos.push_back((*parse_json(video["body"].get<std::string>()))["id"].get<std::string>());
         }
-
-        if (pipe.request("GET", base + "/" + videos[0] + "/audio/transcribe")["status"] == 404) {
-            pipe.finish();
-            GTEST_SKIP() << "this build's router does not pass video paths on to the video routes";
-        }
+        EXPECT_EQ(pipe.request("GET", base + "/" + videos[0] + "/audio/transcribe")["body"], "null");
 
         auto upload = pipe.request("POST", base + "/" + videos[0] + "/audio",
             multipart("XyZ", { { "file", "voice.wav", silent_wav() } }), form_type);
@@ -146,8 +141,9 @@ namespace {
             if (!channel_entry.is_directory())
                 continue;
             for (auto const& video_entry : std::filesystem::directory_iterator(channel_entry.path())) {
-                if (video_entry.is_directory())
-                    stored.push_back(read_text(video_entry.path() / "transcription.txt"));
+                if (!video_entry.is_directory())
+                    continue;
+                stored.push_back(read_text(video_entry.path() / "transcription.txt"));
                 for (auto const& file : std::filesystem::directory_iterator(video_entry.path()))
                     EXPECT_FALSE(file.path().extension() == ".part") << "the uploaded WAV is gone";
             }
