@@ -127,13 +127,17 @@ def test_window(driver, env):
     ids = window_ids(env)
     check(len(ids) == 1, "one window named Morvane")
     if ids:
-        def resize(width, height):
+        def resize(width, height, expected):
             subprocess.run(["xdotool", "windowsize", ids[0], str(width), str(height)], env=env, timeout=10)
-            time.sleep(0.5)
-            return driver.run("return [window.innerWidth, window.innerHeight]")
-        inner = resize(1000, 700)
+            deadline = time.monotonic() + 10
+            while True:
+                inner = driver.run("return [window.innerWidth, window.innerHeight]")
+                if inner == expected or time.monotonic() > deadline:
+                    return inner
+                time.sleep(0.2)
+        inner = resize(1000, 700, [1000, 700])
         check(inner == [1000, 700], f"the window can be resized: {inner}")
-        inner = resize(500, 400)
+        inner = resize(500, 400, [900, 600])
         check(inner == [900, 600], f"the page is never smaller than 900 x 600: {inner}")
 
     # Without GStreamer warmed up first, this kills the web process and the next call fails.
@@ -175,8 +179,8 @@ def test_window(driver, env):
     opened = driver.run("return window.open('https://example.com/') === null")
     check(opened, "new windows are refused")
 
-    # The window goes while the driver waits on the script, so the call is not awaited.
-    driver.run("window.morvaneHost.invoke('closeWindow', { label: 'main' }); return null")
+    # Called after the script has answered the driver, or the window may go before the answer.
+    driver.run("setTimeout(() => window.morvaneHost.invoke('closeWindow', { label: 'main' }), 300); return null")
     deadline = time.monotonic() + 15
     while window_ids(env) and time.monotonic() < deadline:
         time.sleep(0.2)
