@@ -267,4 +267,12 @@ TEST_F(VideoRoutes, TranscriptionJobOfAVideoWithoutOne)
     EXPECT_EQ(send("DELETE", videos_uri("any/audio/transcribe")).status, 204);
 }
 
+TEST_F(VideoRoutes, VoiceOverNeedsTheChannelsVoiceBeforeAnyRequest)
+{
+    auto const id = create_video("Trip")["id"].get<std::string>();
+    auto const body = to_compact_json(Json { { "script", "Hello" } });
+    EXPECT_EQ(body_of(send("POST", videos_uri(id + "/audio/voiceover"), body)), error("elevenLabs.notConfigured"));
+    EXPECT_EQ(body_of(send("POST", videos_uri("nope/audio/voiceover"), body)), error("notFound.video"));
+}
+
 }
