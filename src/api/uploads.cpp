@@ -24,8 +24,6 @@ namespace {
 
     using Clock = std::chrono::steady_clock;
 
-    constexpr UploadKind all_kinds[] = { UploadKind::Render, UploadKind::MergedAudio, UploadKind::TranscribeAudio };
-
     AppError upload_not_found(UploadKind kind)
     {
         return AppError::not_found(translate(kind == UploadKind::Render ? "notFound.render" : "notFound.mergedUpload"));
@@ -70,10 +68,12 @@ namespace {
         return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     }
 
-    // ".<kind>-<32 hex digits>.part", the names this module gives its part files.
+    // ".<kind>-<32 hex digits>.part", the names this module gives its part files. A
+    // finished transcription upload's part file belongs to its job, which may run for longer
+    // than the idle limit and deletes the file itself, so that kind is never matched.
     std::optional<std::string> part_file_upload_id(std::string_view name)
     {
-        for (auto kind : all_kinds) {
+        for (auto kind : { UploadKind::Render, UploadKind::MergedAudio }) {
             std::string const prefix = "." + std::string(upload_kind_name(kind)) + "-";
             if (name.size() == prefix.size() + 32 + 5 && name.starts_with(prefix) && name.ends_with(".part")) {
                 auto id = name.substr(prefix.size(), 32);

@@ -183,7 +183,10 @@ TEST_F(Uploads, IdleUploadsAndStalePartFilesGoWhenTheNextUploadOpens)
     auto const fresh = folder / (".render-" + std::string(32, 'b') + ".part");
     write_bytes(leftover, "old");
     write_bytes(fresh, "new");
-    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto const job_audio = folder / (".transcribe-audio-" + std::string(32, 'c') + ".part");
+    write_bytes(job_audio, "a running job reads it");
+    for (auto const& old : { leftover, job_audio })
+        fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     open("editor/render");
     EXPECT_FALSE(fs::exists(folder / (".render-" + idle + ".part")));
@@ -191,6 +194,7 @@ TEST_F(Uploads, IdleUploadsAndStalePartFilesGoWhenTheNextUploadOpens)
     EXPECT_EQ(chunk("audio/merged", recent, "0", "x").status, 204);
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(job_audio));
 }
 
 TEST_F(Uploads, CancelDiscardsThePartFile)
