@@ -14,9 +14,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORKER = os.path.join(HERE, "..", "src", "transcribe", "whisper_worker.py")
 
-spec = importlib.util.spec_from_file_location("whisper_worker", WORKER)
-worker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(worker)
+module_source = importlib.util.spec_from_file_location("whisper_worker", WORKER)
+worker = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(worker)
 
 SYLLABLES = ["ка", "ро", "ві", "на", "ле", "сто", "мир", "да", "ну", "бе", "ти", "зо", "пра", "гу", "ша", "ль"]
 

@@ -49,12 +49,12 @@ RangeChoice choose_byte_range(std::optional<std::string_view> header, uint64_t s
     constexpr std::string_view unit = "bytes=";
     if (!header || !is_usable_header_text(*header) || !header->starts_with(unit))
         return WholeFile {};
-    auto spec = header->substr(unit.size());
-    auto dash = spec.find('-');
+    auto range_text = header->substr(unit.size());
+    auto dash = range_text.find('-');
     if (dash == std::string_view::npos)
         return WholeFile {};
-    auto start = parse_range_number(spec.substr(0, dash));
-    auto end = parse_range_number(spec.substr(dash + 1));
+    auto start = parse_range_number(range_text.substr(0, dash));
+    auto end = parse_range_number(range_text.substr(dash + 1));
     if (!start.valid || !end.valid || (!start.value && !end.value) || size == 0)
         return WholeFile {};
 

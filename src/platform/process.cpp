@@ -167,17 +167,17 @@ namespace {
 
 }
 
-std::expected<ChildProcess, std::error_code> spawn_process(ProcessSpec const& spec)
+std::expected<ChildProcess, std::error_code> spawn_process(ProcessSpec const& command)
 {
     ignore_broken_pipe_signal();
 
-    auto in = open_stream(spec.stdin_mode, true);
+    auto in = open_stream(command.stdin_mode, true);
     if (!in)
         return std::unexpected(in.error());
-    auto out = open_stream(spec.stdout_mode, false);
+    auto out = open_stream(command.stdout_mode, false);
     if (!out)
         return std::unexpected(out.error());
-    auto err = open_stream(spec.stderr_mode, false);
+    auto err = open_stream(command.stderr_mode, false);
     if (!err)
         return std::unexpected(err.error());
 
@@ -202,16 +202,16 @@ std::expected<ChildProcess, std::error_code> spawn_process(ProcessSpec const& sp
     posix_spawnattr_setpgroup(attributes.get(), 0);
     posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::string program = spec.program.string();
+    std::string program = command.program.string();
     std::vector<std::string> arg_texts;
     arg_texts.push_back(program);
-    arg_texts.insert(arg_texts.end(), spec.args.begin(), spec.args.end());
+    arg_texts.insert(arg_texts.end(), command.args.begin(), command.args.end());
     std::vector<char*> argv;
     for (auto& arg : arg_texts)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
-    auto env_texts = child_environment(spec.env);
+    auto env_texts = child_environment(command.env);
     std::vector<char*> envp;
     for (auto& entry : env_texts)
         envp.push_back(entry.data());

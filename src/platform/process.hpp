@@ -91,7 +91,7 @@ private:
 // Pipes are close-on-exec, so no other child inherits them; SIGPIPE is ignored in this
 // program (a write to a child that has gone fails instead of killing us) and restored to
 // its default in the child.
-std::expected<ChildProcess, std::error_code> spawn_process(ProcessSpec const& spec);
+std::expected<ChildProcess, std::error_code> spawn_process(ProcessSpec const& command);
 
 // Writes all of `bytes`, retrying partial writes.
 std::error_code write_all(int fd, std::string_view bytes);

@@ -32,9 +32,9 @@ namespace {
 }
 
 std::expected<ChildRun, std::string> run_child_in_slot(
-    ProcessSpec const& spec, ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit)
+    ProcessSpec const& command, ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit)
 {
-    auto spawned = spawn_process(spec);
+    auto spawned = spawn_process(command);
     if (!spawned)
         return std::unexpected(error_text(spawned.error()));
     ChildProcess child = std::move(*spawned);

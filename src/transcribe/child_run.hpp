@@ -25,6 +25,6 @@ inline constexpr std::chrono::milliseconds child_poll_interval { 200 };
 
 // Fails only when the child (or a reader thread) cannot be started; then the text says why.
 std::expected<ChildRun, std::string> run_child_in_slot(
-    ProcessSpec const& spec, ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit = {});
+    ProcessSpec const& command, ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit = {});
 
 }

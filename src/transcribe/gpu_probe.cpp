@@ -6,7 +6,7 @@ namespace morvane {
 
 bool probe_gpu(ChildProcessSlot& slot, std::chrono::milliseconds time_limit)
 {
-    ProcessSpec spec {
+    ProcessSpec command {
         .program = "nvidia-smi",
         .args = { "-L" },
         .env = {},
@@ -14,7 +14,7 @@ bool probe_gpu(ChildProcessSlot& slot, std::chrono::milliseconds time_limit)
         .stdout_mode = StreamMode::Pipe,
         .stderr_mode = StreamMode::Pipe,
     };
-    auto run = run_child_in_slot(spec, slot, time_limit);
+    auto run = run_child_in_slot(command, slot, time_limit);
     return run && !run->timed_out && run->exit_code == 0 && !run->out_lines.empty();
 }
 

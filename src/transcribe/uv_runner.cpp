@@ -36,7 +36,7 @@ std::string uv_error_detail(std::vector<std::string> const& err_lines)
 std::expected<void, std::string> run_uv(std::filesystem::path const& uv, std::vector<std::string> args,
     std::vector<std::pair<std::string, std::string>> env, std::atomic<bool> const& cancel, ChildProcessSlot& slot)
 {
-    ProcessSpec spec {
+    ProcessSpec command {
         .program = uv,
         .args = std::move(args),
         .env = std::move(env),
@@ -44,7 +44,7 @@ std::expected<void, std::string> run_uv(std::filesystem::path const& uv, std::ve
         .stdout_mode = StreamMode::Null,
         .stderr_mode = StreamMode::Pipe,
     };
-    auto run = run_child_in_slot(spec, slot);
+    auto run = run_child_in_slot(command, slot);
     if (!run)
         return std::unexpected(translate_with_args("transcribe.uvStartFailed", { { "error", run.error() } }));
     if (cancel.load())

@@ -46,7 +46,7 @@ namespace {
 std::expected<WorkerSuccess, WorkerFailure> run_whisper_worker(TranscriptionState& state, std::string const& key,
     ChildProcessSlot& slot, WorkerLaunch const& launch, Json const& params, std::string const& model_name)
 {
-    ProcessSpec spec {
+    ProcessSpec command {
         .program = launch.python,
         .args = { "-u", launch.script.string() },
         .env = worker_environment(launch),
@@ -54,7 +54,7 @@ std::expected<WorkerSuccess, WorkerFailure> run_whisper_worker(TranscriptionStat
         .stdout_mode = StreamMode::Pipe,
         .stderr_mode = StreamMode::Pipe,
     };
-    auto spawned = spawn_process(spec);
+    auto spawned = spawn_process(command);
     if (!spawned) {
         return std::unexpected(WorkerFailure {
             translate_with_args("transcribe.pythonStartFailed", { { "error", error_text(spawned.error()) } }), {} });

@@ -33,9 +33,9 @@ namespace {
 
     TEST(Process, RunsProgramsFromThePathWithAddedEnvironmentAndExitCodes)
     {
-        auto spec = shell("echo \"$MORVANE_TEST_VALUE\"; echo second; exit 7");
-        spec.env = { { "MORVANE_TEST_VALUE", "снег" } };
-        auto child = spawn_process(spec);
+        auto command = shell("echo \"$MORVANE_TEST_VALUE\"; echo second; exit 7");
+        command.env = { { "MORVANE_TEST_VALUE", "снег" } };
+        auto child = spawn_process(command);
         ASSERT_TRUE(child.has_value());
         EXPECT_EQ(lines_of(child->take_stdout()), (std::vector<std::string> { "снег", "second" }));
         EXPECT_EQ(child->wait().value(), 7);
@@ -65,9 +65,9 @@ namespace {
 
     TEST(Process, WritingToAChildThatHasGoneFailsInsteadOfKillingUs)
     {
-        auto spec = shell("exit 0");
-        spec.stdin_mode = StreamMode::Pipe;
-        auto child = spawn_process(spec);
+        auto command = shell("exit 0");
+        command.stdin_mode = StreamMode::Pipe;
+        auto child = spawn_process(command);
         ASSERT_TRUE(child.has_value());
         auto in = child->take_stdin();
         child->wait();

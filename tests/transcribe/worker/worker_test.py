@@ -17,9 +17,9 @@ SOURCE = os.environ.get("MORVANE_SOURCE_DIR", os.path.join(HERE, "..", "..", "..
 WORKER = os.path.join(SOURCE, "src", "transcribe", "whisper_worker.py")
 STUB_SITE = os.path.join(SOURCE, "tests", "transcribe", "fakes", "site")
 
-spec = importlib.util.spec_from_file_location("whisper_worker", WORKER)
-worker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(worker)
+module_source = importlib.util.spec_from_file_location("whisper_worker", WORKER)
+worker = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(worker)
 
 
 def unit_texts(script):
