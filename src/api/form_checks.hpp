@@ -19,6 +19,8 @@ namespace morvane {
 
 inline constexpr std::size_t max_name_chars = 100;
 inline constexpr std::size_t max_image_bytes = 2097152;
+// A script to speak as a voice-over or to align with a transcription.
+inline constexpr std::size_t max_script_chars = 50000;
 
 // A channel's display name: trimmed, 1 to 100 characters; none counts as empty.
 // Errors: "nameRequired" or "nameTooLong" {max}, field "name".

@@ -13,7 +13,6 @@
 namespace morvane {
 
 inline constexpr std::string_view voiceover_file_name = "Озвучка ElevenLabs.wav";
-inline constexpr std::size_t max_script_chars = 50000;
 
 // POST …/videos/{v}/audio/voiceover up to the stored file: the body {script} is checked
 // (CR LF made LF, trimmed, at most 50,000 characters), then the channel's stored voice

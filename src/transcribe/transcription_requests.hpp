@@ -18,8 +18,6 @@
 
 namespace morvane {
 
-inline constexpr std::size_t max_script_chars = 50000;
-
 // The body's `script` (a string, else empty): CR LF made LF, trimmed, at most 50,000
 // characters ("textTooLong"); empty gives "transcribeNeedScript"; both with field "script".
 Result<std::string> require_script(Json const& body);
