@@ -3,15 +3,11 @@
 #include "api/form_checks.hpp"
 #include "elevenlabs/key_lookup.hpp"
 #include "elevenlabs/synthesis.hpp"
-#include "files/file_names.hpp"
 #include "files/file_types.hpp"
 #include "http/request_body.hpp"
 #include "i18n/translate.hpp"
 #include "store/channels.hpp"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "store/video_media.hpp"
 
 namespace morvane {
 
@@ -36,48 +32,6 @@ namespace {
         return {};
     }
 
-    bool write_all(int fd, std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            auto written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0)
-                return false;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
-    }
-
-    // Takes the free name by creating it exclusively, so a voice-over never overwrites a
-    // file that another request stored under the same name a moment earlier.
-    Result<std::filesystem::path> store_under_free_name(
-        std::filesystem::path const& folder, std::string_view wanted, std::string_view bytes)
-    {
-        // Bounded: a name that keeps vanishing and reappearing must not spin forever.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            auto path = folder / unique_file_name(folder, wanted);
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0 && errno == EEXIST)
-                continue;
-            if (fd < 0)
-                return std::unexpected(internal_from_io(std::error_code(errno, std::generic_category())));
-            bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-            int error = errno;
-            if (::close(fd) != 0 && written) {
-                written = false;
-                error = errno;
-            }
-            if (!written) {
-                std::error_code ignored;
-                std::filesystem::remove(path, ignored);
-                return std::unexpected(internal_from_io(std::error_code(error, std::generic_category())));
-            }
-            return path;
-        }
-        return std::unexpected(AppError::internal("no free file name for " + std::string(wanted)));
-    }
-
 }
 
 Result<std::filesystem::path> create_voiceover_file(
@@ -99,7 +53,8 @@ Result<std::filesystem::path> create_voiceover_file(
     auto wav = TRY(elevenlabs_synthesize(ElevenLabsClient(state.endpoints.elevenlabs_base), key, request, script));
     if (auto mime = sniff_audio_mime(wav); !mime || *mime != "audio/wav")
         return std::unexpected(AppError::status(502, translate("elevenLabs.badAudio")));
-    return store_under_free_name(video_dir, voiceover_file_name, wav);
+    auto const stored = TRY(store_audio_in_folder(video_dir, voiceover_file_name, ".wav", wav));
+    return stored.path;
 }
 
 Result<std::filesystem::path> create_voiceover(AppState const& state, std::string_view body,
