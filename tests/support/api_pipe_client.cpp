@@ -24,13 +24,14 @@ ApiPipeClient::ApiPipeClient(ChildProcess child)
 {
 }
 
-std::optional<ApiPipeClient> ApiPipeClient::start(ScratchDir const& scratch, std::filesystem::path const& base_folder)
+std::optional<ApiPipeClient> ApiPipeClient::start(
+    ScratchDir const& scratch, std::filesystem::path const& base_folder, std::vector<std::string> args)
 {
     std::filesystem::create_directories(scratch / "config");
     write_bytes(scratch / "config/config.json", to_compact_json(Json { { "baseFolder", base_folder.string() } }));
     auto child = spawn_process(ProcessSpec {
         .program = api_pipe_program(),
-        .args = {},
+        .args = std::move(args),
         .env = { { "HOME", scratch.path().string() }, { "XDG_DATA_HOME", (scratch / "data").string() },
             { "XDG_CONFIG_HOME", (scratch / "xdg").string() },
             { "MORVANE_CONFIG_DIR", (scratch / "config").string() } },

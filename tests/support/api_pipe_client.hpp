@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane::testing {
 
@@ -18,8 +19,10 @@ std::filesystem::path api_pipe_program();
 
 class ApiPipeClient {
 public:
-    // Starts the pipe with its folders below `scratch` and `base_folder` as the channels folder.
-    static std::optional<ApiPipeClient> start(ScratchDir const& scratch, std::filesystem::path const& base_folder);
+    // Starts the pipe with its folders below `scratch` and `base_folder` as the channels folder;
+    // `args` go on its command line.
+    static std::optional<ApiPipeClient> start(
+        ScratchDir const& scratch, std::filesystem::path const& base_folder, std::vector<std::string> args = {});
 
     // The answer with its body decoded into "body".
     Json send(
