@@ -1,4 +1,5 @@
 #include "api/app_state.hpp"
+#include "api/video_fixture.hpp"
 #include "files/json_file.hpp"
 #include "http/router.hpp"
 #include "i18n/translate.hpp"
@@ -8,33 +9,15 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
+using morvane::testing::form_boundary;
+using morvane::testing::FormPart;
+using morvane::testing::multipart_body;
+using morvane::testing::png_bytes;
 using morvane::testing::read_bytes;
 using morvane::testing::ScratchDir;
 using morvane::testing::write_bytes;
 
 namespace {
-
-std::string const png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, 'p');
-
-struct Part {
-    std::string name;
-    std::string value;
-    std::optional<std::string> file_name;
-};
-
-std::string const boundary = "morvane-test-boundary";
-
-std::string multipart(std::vector<Part> const& parts)
-{
-    std::string body;
-    for (auto const& part : parts) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
-        if (part.file_name)
-            body += "; filename=\"" + *part.file_name + "\"\r\nContent-Type: application/octet-stream";
-        body += "\r\n\r\n" + part.value + "\r\n";
-    }
-    return body + "--" + boundary + "--\r\n";
-}
 
 struct ChannelRoutes : ::testing::Test {
     ScratchDir scratch { "channel-routes" };
@@ -56,16 +39,16 @@ struct ChannelRoutes : ::testing::Test {
         return route_request(
             state, HttpRequest { std::move(method), std::move(uri), std::move(headers), std::move(body) });
     }
-    HttpResponse send_form(std::string method, std::string uri, std::vector<Part> const& parts)
+    HttpResponse send_form(std::string method, std::string uri, std::vector<FormPart> const& parts)
     {
-        return send(std::move(method), std::move(uri), multipart(parts),
-            { { "Content-Type", "multipart/form-data; boundary=" + boundary } });
+        return send(std::move(method), std::move(uri), multipart_body(parts),
+            { { "Content-Type", "multipart/form-data; boundary=" + form_boundary } });
     }
     Json body_of(HttpResponse const& response) { return parse_json(response.body).value_or(Json("not json")); }
 
     Json create(std::string const& name, std::optional<std::string> picture = std::nullopt)
     {
-        std::vector<Part> parts { { "name", name } };
+        std::vector<FormPart> parts { { "name", name } };
         if (picture)
             parts.push_back({ "image", *picture, "photo.jpg" });
         auto const response = send_form("POST", "/channels", parts);
@@ -111,7 +94,7 @@ TEST_F(ChannelRoutes, AnUnsetOrMissingRootAnswers503Storage)
 
 TEST_F(ChannelRoutes, CreateListSearchAndRead)
 {
-    Json const created = create("  Мій Канал  ", png);
+    Json const created = create("  Мій Канал  ", png_bytes);
     std::string const id = folder_id("Мій Канал");
     std::vector<std::string> keys;
     for (auto const& [key, value] : created.items())
@@ -124,7 +107,7 @@ TEST_F(ChannelRoutes, CreateListSearchAndRead)
     EXPECT_EQ(created["visible"], true);
     EXPECT_TRUE(created["imageUrl"].get<std::string>().starts_with("api://localhost/channels/" + id + "/image?v="));
     EXPECT_NE(created["imageUrl"].get<std::string>(), "api://localhost/channels/" + id + "/image?v=0");
-    EXPECT_EQ(read_bytes(root / "Мій Канал" / "channel_image.png"), png); // type from content, not the file name
+    EXPECT_EQ(read_bytes(root / "Мій Канал" / "channel_image.png"), png_bytes); // type from content, not the file name
     create("news");
 
     EXPECT_EQ(listed_names(), (std::vector<std::string> { "Мій Канал", "news" }));
@@ -143,10 +126,10 @@ TEST_F(ChannelRoutes, CreationRefusesBadFormsAndTouchesNothing)
 {
     create("news");
     std::string const html = "<!DOCTYPE html><html><body>not a picture</body></html>";
-    std::string const big_png = png + std::string(2097152 + 1 - png.size(), 'x');
+    std::string const big_png = png_bytes + std::string(2097152 + 1 - png_bytes.size(), 'x');
     struct Case {
         std::string name;
-        std::vector<Part> parts;
+        std::vector<FormPart> parts;
         uint16_t status;
         Json body;
     };
@@ -169,7 +152,7 @@ TEST_F(ChannelRoutes, CreationRefusesBadFormsAndTouchesNothing)
     }
 
     auto const too_long = send("POST", "/channels", std::string(0x210001, 'x'),
-        { { "Content-Type", "multipart/form-data; boundary=" + boundary } });
+        { { "Content-Type", "multipart/form-data; boundary=" + form_boundary } });
     EXPECT_EQ(too_long.status, 413);
     EXPECT_EQ(body_of(too_long), error("imageTooBig", "image"));
     EXPECT_EQ(send("POST", "/channels", "name=x", { { "Content-Type", "text/plain" } }).status, 400);
@@ -180,7 +163,7 @@ TEST_F(ChannelRoutes, CreationRefusesBadFormsAndTouchesNothing)
 
 TEST_F(ChannelRoutes, UpdateNameVisibilityAndPicture)
 {
-    std::string const id = create("Travel", png)["id"];
+    std::string const id = create("Travel", png_bytes)["id"];
     std::string const uri = "/channels/" + id;
 
     auto const refused = send_form("PATCH", uri, { { "visible", "0" }, { "name", "" } });
@@ -210,18 +193,18 @@ TEST_F(ChannelRoutes, UpdateNameVisibilityAndPicture)
 
 TEST_F(ChannelRoutes, PictureWholeAndInRanges)
 {
-    Json const channel = create("Pics", png);
+    Json const channel = create("Pics", png_bytes);
     std::string const uri = "/channels/" + channel["id"].get<std::string>() + "/image";
     auto const whole = send("GET", uri + "?v=1");
     EXPECT_EQ(whole.status, 200);
-    EXPECT_EQ(whole.body, png);
+    EXPECT_EQ(whole.body, png_bytes);
     EXPECT_EQ(whole.header("Content-Type"), "image/png");
     EXPECT_EQ(whole.header("Access-Control-Allow-Origin"), "*");
 
     auto const part = send("GET", uri, {}, { { "Range", "bytes=0-3" } });
     EXPECT_EQ(part.status, 206);
-    EXPECT_EQ(part.body, png.substr(0, 4));
-    EXPECT_EQ(part.header("Content-Range"), "bytes 0-3/" + std::to_string(png.size()));
+    EXPECT_EQ(part.body, png_bytes.substr(0, 4));
+    EXPECT_EQ(part.header("Content-Range"), "bytes 0-3/" + std::to_string(png_bytes.size()));
 
     std::filesystem::remove(root / "Pics" / "channel_image.png");
     EXPECT_EQ(body_of(send("GET", uri)), error("notFound.image"));
@@ -366,7 +349,7 @@ TEST_F(ChannelRoutes, SettingsChecksRunBeforeAnyWrite)
 
 TEST_F(ChannelRoutes, PictureVersionIsZeroWhenTheTimeDoesNotRead)
 {
-    std::string const id = create("Pics", png)["id"];
+    std::string const id = create("Pics", png_bytes)["id"];
     auto stored = **read_json_object_file(root / "Pics" / "settings.json");
     stored["updatedAt"] = "yesterday";
     ASSERT_TRUE(write_json_file(root / "Pics" / "settings.json", stored));
