@@ -64,18 +64,28 @@ namespace {
         }
     }
 
-    // Reads one request from `buffer` + the socket; false when the peer is gone.
-    bool read_request(int fd, std::string& buffer, TestRequest& request)
+    // Appends what the socket has next; false when the peer is gone.
+    bool receive_more(int fd, std::string& buffer)
     {
-        std::size_t head_end;
-        while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
-            char chunk[8192];
+        while (true) {
+            char chunk[65536];
             auto got = ::recv(fd, chunk, sizeof chunk, 0);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
                 return false;
             buffer.append(chunk, static_cast<std::size_t>(got));
+            return true;
+        }
+    }
+
+    // Reads one request from `buffer` + the socket; false when the peer is gone.
+    bool read_request(int fd, std::string& buffer, TestRequest& request)
+    {
+        std::size_t head_end;
+        while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!receive_more(fd, buffer))
+                return false;
         }
         std::string_view head(buffer.data(), head_end);
         auto line_end = head.find("\r\n");
@@ -105,13 +115,8 @@ namespace {
 
         buffer.erase(0, head_end + 4);
         while (buffer.size() < content_length) {
-            char chunk[65536];
-            auto got = ::recv(fd, chunk, sizeof chunk, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
+            if (!receive_more(fd, buffer))
                 return false;
-            buffer.append(chunk, static_cast<std::size_t>(got));
         }
         request.body = buffer.substr(0, content_length);
         buffer.erase(0, content_length);
