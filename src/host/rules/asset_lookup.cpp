@@ -1,5 +1,7 @@
 #include "host/rules/asset_lookup.hpp"
 
+#include "http/url_decoding.hpp"
+
 #include <algorithm>
 #include <array>
 #include <brotli/decode.h>
@@ -8,37 +10,6 @@
 namespace morvane {
 
 namespace {
-
-    int hex_value(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
-    // A malformed escape stays as written: it then simply matches no asset.
-    std::string percent_decode(std::string_view text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '%' && i + 2 < text.size()) {
-                int high = hex_value(text[i + 1]);
-                int low = hex_value(text[i + 2]);
-                if (high >= 0 && low >= 0) {
-                    out += static_cast<char>(high * 16 + low);
-                    i += 2;
-                    continue;
-                }
-            }
-            out += text[i];
-        }
-        return out;
-    }
 
     bool ends_with(std::string_view text, std::string_view suffix)
     {
@@ -52,7 +23,8 @@ std::vector<std::string> asset_candidates(std::string_view request_path)
     auto path = request_path.substr(0, request_path.find_first_of("?#"));
     if (!path.empty() && path.back() == '/')
         path.remove_suffix(1);
-    std::string decoded = percent_decode(path);
+    // A malformed escape stays as written: it then simply matches no asset.
+    std::string decoded = percent_decode_bytes(path);
     if (!decoded.empty() && decoded.front() == '/')
         decoded.erase(0, 1);
     if (decoded.empty())
