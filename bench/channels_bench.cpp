@@ -1,6 +1,7 @@
 #include "files/json_file.hpp"
 #include "files/natural_order.hpp"
 #include "store/channels.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::testing::ScratchDir;
 
 namespace {
 
@@ -25,11 +27,10 @@ std::vector<std::string> mixed_names(std::size_t count)
 }
 
 struct ChannelsRoot {
-    std::filesystem::path path;
+    ScratchDir scratch { "bench-channels" };
+    std::filesystem::path path = scratch.path();
     explicit ChannelsRoot(int channels)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-bench-channels-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
         for (int i = 0; i < channels; ++i) {
             auto const folder = path / ("Канал " + std::to_string(i));
             std::filesystem::create_directory(folder);
@@ -38,7 +39,6 @@ struct ChannelsRoot {
                     { "createdAt", "2026-01-01T00:00:00.000Z" }, { "updatedAt", "2026-01-01T00:00:00.000Z" } });
         }
     }
-    ~ChannelsRoot() { std::filesystem::remove_all(path); }
 };
 
 }

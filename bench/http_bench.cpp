@@ -3,37 +3,18 @@
 #include "http/file_response.hpp"
 #include "http/request_body.hpp"
 #include "http/router.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 using namespace morvane;
+using morvane::testing::ScratchDir;
 
 namespace {
-
-class BenchDir {
-public:
-    BenchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-    }
-    ~BenchDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path const& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 std::string patterned_bytes(std::size_t size)
 {
@@ -48,7 +29,7 @@ std::string patterned_bytes(std::size_t size)
 
 void BM_HealthRoute(benchmark::State& bench)
 {
-    BenchDir dir;
+    ScratchDir dir("bench");
     AppState state;
     state.config = load_config(dir.path() / "config.json", dir.path() / "secret.key");
     state.transcription = std::make_shared<TranscriptionState>(dir.path() / "whisper");
@@ -84,7 +65,7 @@ BENCHMARK(BM_MultipartRead2MiB);
 constexpr std::size_t range_file_size = 20 * 1024 * 1024;
 constexpr std::size_t range_size = 8 * 1024 * 1024;
 
-std::filesystem::path write_range_file(BenchDir const& dir)
+std::filesystem::path write_range_file(ScratchDir const& dir)
 {
     auto path = dir.path() / "video.mp4";
     std::ofstream(path, std::ios::binary) << patterned_bytes(range_file_size);
@@ -93,7 +74,7 @@ std::filesystem::path write_range_file(BenchDir const& dir)
 
 void BM_RangeAnswer8MiB(benchmark::State& bench)
 {
-    BenchDir dir;
+    ScratchDir dir("bench");
     FileDescription const file { write_range_file(dir), "video/mp4", range_file_size };
     ApiRequest request;
     request.method = "GET";
@@ -110,7 +91,7 @@ BENCHMARK(BM_RangeAnswer8MiB)->Unit(benchmark::kMicrosecond);
 // buffer that is already there.
 void BM_Pread8MiBBaseline(benchmark::State& bench)
 {
-    BenchDir dir;
+    ScratchDir dir("bench");
     auto path = write_range_file(dir);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::string buffer(range_size, '\0');

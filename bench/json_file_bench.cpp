@@ -1,10 +1,11 @@
 #include "files/json_file.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 
 using namespace morvane;
+using morvane::testing::ScratchDir;
 
 namespace {
 
@@ -23,23 +24,13 @@ Json large_document()
     return Json { { "version", 1 }, { "clips", std::move(clips) } };
 }
 
-struct BenchFolder {
-    std::filesystem::path path;
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~BenchFolder() { std::filesystem::remove_all(path); }
-};
-
 }
 
 static void BM_WriteJsonFile(benchmark::State& state)
 {
-    BenchFolder folder;
+    ScratchDir folder("bench");
     auto const document = large_document();
-    auto const target = folder.path / "editor.json";
+    auto const target = folder / "editor.json";
     for (auto _ : state) {
         if (!write_json_file(target, document))
             state.SkipWithError("write failed");
@@ -50,8 +41,8 @@ BENCHMARK(BM_WriteJsonFile)->Unit(benchmark::kMillisecond);
 
 static void BM_ReadJsonObjectFile(benchmark::State& state)
 {
-    BenchFolder folder;
-    auto const target = folder.path / "editor.json";
+    ScratchDir folder("bench");
+    auto const target = folder / "editor.json";
     if (!write_json_file(target, large_document()))
         state.SkipWithError("write failed");
     for (auto _ : state)

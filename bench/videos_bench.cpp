@@ -5,27 +5,27 @@
 #include "http/router.hpp"
 #include "store/identifiers.hpp"
 #include "store/videos.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>
 
 using namespace morvane;
+using morvane::testing::ScratchDir;
 namespace fs = std::filesystem;
 
 namespace {
 
 // A channels folder with one channel "Канал" and `videos` complete video folders.
 struct VideosRoot {
-    fs::path path;
-    fs::path channel;
+    ScratchDir scratch { "bench-videos" };
+    fs::path path = scratch.path();
+    fs::path channel = path / "Канал";
     AppState state;
 
     explicit VideosRoot(int videos)
     {
-        std::string pattern = (fs::temp_directory_path() / "morvane-bench-videos-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        channel = path / "Канал";
         fs::create_directory(channel);
         for (int i = 1; i <= videos; ++i) {
             auto const folder = channel / (std::to_string(i) + ". Відео " + std::to_string(i));
@@ -43,7 +43,6 @@ struct VideosRoot {
         state.uploads = std::make_shared<PendingUploads>();
         state.base_url = "api://localhost";
     }
-    ~VideosRoot() { fs::remove_all(path); }
 
     std::string channel_id() const { return folder_id("Канал"); }
     std::string first_video() const { return folder_id("1. Відео 1"); }
