@@ -1,15 +1,17 @@
 #include "elevenlabs/fake_key_service.hpp"
 #include "platform/base64.hpp"
 #include "platform/process.hpp"
+#include "support/api_pipe_client.hpp"
 #include "support/http_test_server.hpp"
 #include "support/scratch_dir.hpp"
 
 #include "json/json.hpp"
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace morvane;
+using morvane::testing::api_pipe_process;
+using morvane::testing::api_pipe_program;
 using morvane::testing::fake_key_service;
 using morvane::testing::HttpTestServer;
 using morvane::testing::ScratchDir;
@@ -17,8 +19,7 @@ using morvane::testing::ScratchDir;
 // The real start-up and router, with the service address given on the command line.
 TEST(ElevenLabsThroughThePipe, AccountOfAStoredKey)
 {
-    char const* binary_dir = std::getenv("MORVANE_BINARY_DIR");
-    if (!binary_dir || !std::filesystem::exists(std::filesystem::path(binary_dir) / "bin/morvane-api-pipe"))
+    if (!std::filesystem::exists(api_pipe_program()))
         GTEST_SKIP() << "morvane-api-pipe is not built";
 
     ScratchDir scratch("elevenlabs-pipe");
@@ -27,16 +28,7 @@ TEST(ElevenLabsThroughThePipe, AccountOfAStoredKey)
         scratch / "config/config.json", R"({"elevenLabsKeys":[{"id":"live","name":"Live","key":"sk_live"}]})");
     HttpTestServer service(fake_key_service);
 
-    auto child = spawn_process(ProcessSpec {
-        .program = std::filesystem::path(binary_dir) / "bin/morvane-api-pipe",
-        .args = { "--elevenlabs-base", service.base_url() },
-        .env = { { "HOME", scratch.path().string() }, { "XDG_DATA_HOME", (scratch / "data").string() },
-            { "XDG_CONFIG_HOME", (scratch / "xdg").string() },
-            { "MORVANE_CONFIG_DIR", (scratch / "config").string() } },
-        .stdin_mode = StreamMode::Pipe,
-        .stdout_mode = StreamMode::Pipe,
-        .stderr_mode = StreamMode::Inherit,
-    });
+    auto child = spawn_process(api_pipe_process(scratch, { "--elevenlabs-base", service.base_url() }));
     ASSERT_TRUE(child) << error_text(child.error());
     auto input = child->take_stdin();
     auto output = child->take_stdout();

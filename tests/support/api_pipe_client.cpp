@@ -17,6 +17,20 @@ std::filesystem::path api_pipe_program()
     return self.parent_path().parent_path() / "bin/morvane-api-pipe";
 }
 
+ProcessSpec api_pipe_process(ScratchDir const& scratch, std::vector<std::string> args)
+{
+    return ProcessSpec {
+        .program = api_pipe_program(),
+        .args = std::move(args),
+        .env = { { "HOME", scratch.path().string() }, { "XDG_DATA_HOME", (scratch / "data").string() },
+            { "XDG_CONFIG_HOME", (scratch / "xdg").string() },
+            { "MORVANE_CONFIG_DIR", (scratch / "config").string() } },
+        .stdin_mode = StreamMode::Pipe,
+        .stdout_mode = StreamMode::Pipe,
+        .stderr_mode = StreamMode::Inherit,
+    };
+}
+
 ApiPipeClient::ApiPipeClient(ChildProcess child)
     : m_child(std::move(child))
     , m_input(m_child.take_stdin())
@@ -29,16 +43,7 @@ std::optional<ApiPipeClient> ApiPipeClient::start(
 {
     std::filesystem::create_directories(scratch / "config");
     write_bytes(scratch / "config/config.json", to_compact_json(Json { { "baseFolder", base_folder.string() } }));
-    auto child = spawn_process(ProcessSpec {
-        .program = api_pipe_program(),
-        .args = std::move(args),
-        .env = { { "HOME", scratch.path().string() }, { "XDG_DATA_HOME", (scratch / "data").string() },
-            { "XDG_CONFIG_HOME", (scratch / "xdg").string() },
-            { "MORVANE_CONFIG_DIR", (scratch / "config").string() } },
-        .stdin_mode = StreamMode::Pipe,
-        .stdout_mode = StreamMode::Pipe,
-        .stderr_mode = StreamMode::Inherit,
-    });
+    auto child = spawn_process(api_pipe_process(scratch, std::move(args)));
     if (!child) {
         ADD_FAILURE() << error_text(child.error());
         return std::nullopt;

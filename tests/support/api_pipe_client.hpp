@@ -17,6 +17,10 @@ namespace morvane::testing {
 // build/bin), since CTest may not pass the variable on.
 std::filesystem::path api_pipe_program();
 
+// The pipe's process with its folders below `scratch` (settings in scratch/config) and
+// `args` on its command line; its input and output are pipes.
+ProcessSpec api_pipe_process(ScratchDir const& scratch, std::vector<std::string> args = {});
+
 class ApiPipeClient {
 public:
     // Starts the pipe with its folders below `scratch` and `base_folder` as the channels folder;
