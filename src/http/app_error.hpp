@@ -15,10 +15,10 @@ struct AppError {
     enum class Kind : uint8_t {
         Validation, // 400, always with a field
         BadRequest, // 400
-        NotFound,   // 404
-        Storage,    // 503, body carries "code": "storage"
-        Status,     // explicit code (409, 413, 502), optional field
-        Internal,   // 500, message is the raw cause and never reaches the answer
+        NotFound, // 404
+        Storage, // 503, body carries "code": "storage"
+        Status, // explicit code (409, 413, 502), optional field
+        Internal, // 500, message is the raw cause and never reaches the answer
     };
 
     Kind kind { Kind::Internal };
@@ -63,16 +63,16 @@ std::string debug_app_error(AppError const& error);
 
 namespace detail {
 
-template<typename T, typename E>
-T release_value(std::expected<T, E>& result)
-{
-    return std::move(*result);
-}
+    template<typename T, typename E>
+    T release_value(std::expected<T, E>& result)
+    {
+        return std::move(*result);
+    }
 
-template<typename E>
-void release_value(std::expected<void, E>&)
-{
-}
+    template<typename E>
+    void release_value(std::expected<void, E>&)
+    {
+    }
 
 }
 
@@ -83,6 +83,6 @@ void release_value(std::expected<void, E>&)
     ({                                                                                                                 \
         auto&& _morvane_try_result = (expression);                                                                     \
         if (!_morvane_try_result.has_value()) [[unlikely]]                                                             \
-            return std::unexpected(std::move(_morvane_try_result).error());                                           \
+            return std::unexpected(std::move(_morvane_try_result).error());                                            \
         ::morvane::detail::release_value(_morvane_try_result);                                                         \
     })

@@ -7,7 +7,8 @@ namespace morvane {
 bool header_name_equals(std::string_view a, std::string_view b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 static std::optional<std::string_view> find_header(HeaderList const& headers, std::string_view name)
@@ -19,9 +20,15 @@ static std::optional<std::string_view> find_header(HeaderList const& headers, st
     return std::nullopt;
 }
 
-std::optional<std::string_view> HttpRequest::header(std::string_view name) const { return find_header(headers, name); }
+std::optional<std::string_view> HttpRequest::header(std::string_view name) const
+{
+    return find_header(headers, name);
+}
 
-std::optional<std::string_view> HttpResponse::header(std::string_view name) const { return find_header(headers, name); }
+std::optional<std::string_view> HttpResponse::header(std::string_view name) const
+{
+    return find_header(headers, name);
+}
 
 void HttpResponse::set_header(std::string_view name, std::string value)
 {

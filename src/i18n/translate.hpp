@@ -25,30 +25,13 @@ struct MessageArg {
     std::string name;
     std::string value;
 
-    MessageArg(std::string name, std::string value)
-        : name(std::move(name))
-        , value(std::move(value))
-    {
-    }
-    MessageArg(std::string name, char const* value)
-        : name(std::move(name))
-        , value(value)
-    {
-    }
-    MessageArg(std::string name, std::string_view value)
-        : name(std::move(name))
-        , value(value)
-    {
-    }
-    MessageArg(std::string name, std::filesystem::path const& value)
-        : name(std::move(name))
-        , value(value.string())
-    {
-    }
+    MessageArg(std::string name, std::string value) : name(std::move(name)), value(std::move(value)) { }
+    MessageArg(std::string name, char const* value) : name(std::move(name)), value(value) { }
+    MessageArg(std::string name, std::string_view value) : name(std::move(name)), value(value) { }
+    MessageArg(std::string name, std::filesystem::path const& value) : name(std::move(name)), value(value.string()) { }
     template<std::integral Integer>
-    MessageArg(std::string name, Integer value)
-        : name(std::move(name))
-        , value(std::to_string(value))
+    MessageArg(std::string name, Integer value) : name(std::move(name))
+                                                , value(std::to_string(value))
     {
     }
 };

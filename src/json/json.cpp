@@ -7,9 +7,9 @@ namespace morvane {
 
 namespace {
 
-struct ParseAbort {
-    std::string message;
-};
+    struct ParseAbort {
+        std::string message;
+    };
 
 }
 
@@ -50,7 +50,8 @@ std::expected<Json, std::string> parse_json(std::string_view text, JsonReadOptio
     };
 
     try {
-        return Json::parse(text.begin(), text.end(), callback, /* allow_exceptions */ true, /* ignore_comments */ false);
+        return Json::parse(
+            text.begin(), text.end(), callback, /* allow_exceptions */ true, /* ignore_comments */ false);
     } catch (ParseAbort const& abort) {
         return std::unexpected(abort.message);
     } catch (Json::exception const& error) {
@@ -69,9 +70,15 @@ static std::string dump(Json const& value, int indent)
     }
 }
 
-std::string to_compact_json(Json const& value) { return dump(value, -1); }
+std::string to_compact_json(Json const& value)
+{
+    return dump(value, -1);
+}
 
-std::string to_pretty_json(Json const& value) { return dump(value, 2); }
+std::string to_pretty_json(Json const& value)
+{
+    return dump(value, 2);
+}
 
 Json const* json_member(Json const& object, std::string_view key)
 {

@@ -3,10 +3,9 @@
 // The one JSON facade of the program: ordered objects, strict parsing with a nesting
 // limit and optional duplicate-key refusal, dumping that never throws.
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,4 @@
 #include "json/json.hpp"
-
 #include <gtest/gtest.h>
 
 using namespace morvane;

@@ -14,7 +14,8 @@ TEST(FolderId, IsAStableCaseSensitiveHashPrefix)
 {
     EXPECT_EQ(folder_id("abc"), "ungWv48B");
     EXPECT_NE(folder_id("Abc"), folder_id("abc"));
-    for (std::string_view name : { std::string_view(""), std::string_view("Мій канал"), std::string_view("a/b"), std::string_view("\xFF", 1) }) {
+    for (std::string_view name :
+        { std::string_view(""), std::string_view("Мій канал"), std::string_view("a/b"), std::string_view("\xFF", 1) }) {
         auto const id = folder_id(name);
         EXPECT_EQ(id.size(), 8u);
         EXPECT_EQ(id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
