@@ -2,6 +2,10 @@ import { createBrowserRouter, type RouteObject } from "react-router";
 import { AppLayout } from "./shell/AppLayout";
 import { NotFoundPage, RouteErrorPage } from "./shell/ErrorPages";
 
+// The pages, each a module of its own under pages/<page>/ (see pages/README.md), fetched with
+// `lazy` the first time one of its routes matches; the home page is part of the entry.
+const pages: RouteObject[] = [];
+
 export const routes: RouteObject[] = [
   {
     path: "/",
@@ -11,8 +15,9 @@ export const routes: RouteObject[] = [
     HydrateFallback: () => null,
     children: [
       {
+        // Inside the layout, so a page's error leaves the header usable.
         ErrorBoundary: RouteErrorPage,
-        children: [{ path: "*", Component: NotFoundPage }],
+        children: [...pages, { path: "*", Component: NotFoundPage }],
       },
     ],
   },

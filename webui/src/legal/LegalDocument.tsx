@@ -1,7 +1,6 @@
 import { useId } from "react";
 import { useT } from "../lib/i18n";
-import { Alert, Button, cx, Spinner } from "../lib/ui";
-import { Modal } from "../shell/Modal";
+import { Alert, Button, cx, Modal, Spinner } from "../lib/ui";
 import { useLegalText, type LegalDoc } from "./legal-text";
 import { isLegalHeading, splitLegalText } from "./split-legal-text";
 

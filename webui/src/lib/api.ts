@@ -1,5 +1,6 @@
 import { redirect } from "react-router";
 import { API } from "./api-base";
+import { readErrorAnswer } from "./error-answer";
 import { t } from "./i18n";
 import { encodeMultipart } from "./multipart";
 
@@ -63,33 +64,20 @@ async function prepareBody(init: RequestInit): Promise<RequestInit> {
   return init;
 }
 
-async function readErrorBody(response: Response): Promise<Record<string, unknown>> {
-  try {
-    const parsed: unknown = await response.json();
-    return parsed !== null && typeof parsed === "object" && !Array.isArray(parsed)
-      ? (parsed as Record<string, unknown>)
-      : {};
-  } catch {
-    return {};
-  }
-}
-
 export async function api<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
   const { request, ...rest } = options;
   const init = await prepareBody(rest);
   const response = await fetch(url, { ...init, signal: request?.signal ?? init.signal });
   const isRead = !init.method || init.method.toUpperCase() === "GET";
   if (!response.ok) {
-    const body = await readErrorBody(response);
-    if (response.status === 503 && body.code === "storage" && isRead) {
+    const answer = await readErrorAnswer(response);
+    if (response.status === 503 && answer.code === "storage" && isRead) {
       throw redirect("/settings?missing=1");
     }
     if (response.status === 404 && isRead) {
       throw new Response("Not found", { status: 404, statusText: "Not Found" });
     }
-    const message = typeof body.error === "string" && body.error ? body.error : t("common.appError");
-    const field = typeof body.field === "string" ? body.field : undefined;
-    throw new ApiError(response.status, message, field);
+    throw new ApiError(response.status, answer.error ?? t("common.appError"), answer.field);
   }
   if (response.status === 204) return undefined as T;
   return (await response.json()) as T;

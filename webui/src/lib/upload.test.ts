@@ -140,6 +140,8 @@ describe("uploadWithProgress", () => {
   it.each([
     ["a 200 is refused too", 200, { id: "a1" }, "Could not upload the file."],
     ["the backend's message is kept", 400, { error: "Not an audio file." }, "Not an audio file."],
+    ["an empty message is no message", 400, { error: "", field: "file" }, "Could not upload the file."],
+    ["an answer that is not JSON has no message", 500, null, "Could not upload the file."],
   ])("%s", async (_, status, response, message) => {
     const { promise, xhr } = await start();
     xhr.answer(status, response);

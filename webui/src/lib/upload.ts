@@ -1,22 +1,11 @@
+import { errorAnswer, readErrorAnswer } from "./error-answer";
 import { t } from "./i18n";
 import { encodeMultipart } from "./multipart";
 
 export const CHUNK_SIZE = 16 * 1024 * 1024;
 
-async function failureText(response: Response, fallbackKey: string): Promise<string> {
-  try {
-    const body: unknown = await response.json();
-    if (body && typeof body === "object" && "error" in body && typeof body.error === "string" && body.error) {
-      return body.error;
-    }
-  } catch {
-    // Not JSON: the step's own text below.
-  }
-  return t(fallbackKey);
-}
-
 async function expectOk(response: Response, fallbackKey: string): Promise<Response> {
-  if (!response.ok) throw new Error(await failureText(response, fallbackKey));
+  if (!response.ok) throw new Error((await readErrorAnswer(response)).error ?? t(fallbackKey));
   return response;
 }
 
@@ -67,16 +56,8 @@ export async function uploadWithProgress<T = unknown>(
       if (event.lengthComputable && event.total > 0) onProgress?.(event.loaded / event.total);
     };
     xhr.onload = () => {
-      const answer: unknown = xhr.response;
-      if (xhr.status === 201) {
-        resolve(answer as T);
-        return;
-      }
-      const message =
-        answer && typeof answer === "object" && "error" in answer && typeof answer.error === "string" && answer.error
-          ? answer.error
-          : t("upload.failed");
-      reject(new Error(message));
+      if (xhr.status === 201) resolve(xhr.response as T);
+      else reject(new Error(errorAnswer(xhr.response).error ?? t("upload.failed")));
     };
     xhr.onerror = () => reject(new Error(t("upload.transferFailed")));
     xhr.onabort = xhr.onerror;

@@ -1,5 +1,4 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { useState } from "react";
 import { createMemoryRouter, RouterProvider, type RouteObject } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api, API } from "../lib/api";
@@ -7,7 +6,6 @@ import { ThemeProvider } from "../lib/theme";
 import { jsonAnswer, stubFetch, type SeenRequest } from "../test/fetch-stub";
 import { AppLayout } from "./AppLayout";
 import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
-import { Modal } from "./Modal";
 
 // The app's frame with one page that reads a record, as later pages will.
 function appRoutes(): RouteObject[] {
@@ -130,38 +128,5 @@ describe("errors from a page's data", () => {
     const router = renderApp("/records/r1");
     await screen.findByText("settings page");
     expect(router.state.location.pathname + router.state.location.search).toBe("/settings?missing=1");
-  });
-});
-
-describe("Modal", () => {
-  function Owner({ onClose }: { onClose: () => void }) {
-    const [open, setOpen] = useState(true);
-    return open ? (
-      <Modal
-        labelledBy="t"
-        onClose={() => {
-          onClose();
-          setOpen(false);
-        }}
-      >
-        <h2 id="t">Title</h2>
-      </Modal>
-    ) : null;
-  }
-
-  it.each([
-    ["Escape", () => fireEvent.keyDown(document, { key: "Escape" })],
-    ["a click on the backdrop", () => fireEvent.click(document.querySelector(".backdrop-blur-\\[32px\\]")!)],
-    ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" }))],
-  ])("%s closes it and the page keeps its own overflow", (_, close) => {
-    document.body.style.overflow = "scroll";
-    const onClose = vi.fn();
-    render(<Owner onClose={onClose} />);
-    expect(screen.getByRole("dialog", { name: "Title" })).toBeTruthy();
-    expect(document.body.style.overflow).toBe("hidden");
-    act(close);
-    expect([onClose.mock.calls.length, screen.queryByRole("dialog"), document.body.style.overflow]).toEqual([1, null, "scroll"]);
-    fireEvent.keyDown(document, { key: "Escape" });
-    expect(onClose.mock.calls.length).toBe(1);
   });
 });

@@ -1,8 +1,8 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { useT } from "../lib/i18n";
-import { cx } from "../lib/ui";
-import { CloseIcon } from "../lib/tailadmin-icons";
+import { useT } from "../i18n";
+import { CloseIcon } from "../tailadmin-icons";
+import { cx } from "./cx";
 
 export interface ModalProps {
   onClose: () => void;

@@ -1,0 +1,20 @@
+// The interface kit: every page builds from these.
+export { cx } from "./cx";
+export { Button, Spinner, primaryLinkClass, secondaryLinkClass, type ButtonProps, type ButtonVariant } from "./buttons";
+export {
+  FieldMessage,
+  Input,
+  TextArea,
+  checkboxClass,
+  inputClass,
+  inputErrorClass,
+  labelClass,
+  type InputProps,
+  type TextAreaProps,
+} from "./fields";
+export { Alert, type Tone } from "./messages";
+export { PageHeader, cardClass } from "./layout";
+export { Avatar, initials } from "./avatar";
+export { Badge } from "./badge";
+export { Modal, type ModalProps } from "./modal";
+export { ConfirmProvider, useConfirm, type Confirm } from "./confirm";
