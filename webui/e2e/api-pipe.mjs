@@ -18,7 +18,16 @@ export function pipePath() {
   return path.join(build, "bin", "morvane-api-pipe");
 }
 
-export async function startApiPipe() {
+function jsonOf(answer) {
+  const text = answer.body.toString("utf8");
+  return { status: answer.status, value: text ? JSON.parse(text) : undefined };
+}
+
+// The pipe's options that point an outside service at a loopback fake (loopback.mjs).
+export const SERVICE_OPTIONS = { elevenlabs: "--elevenlabs-base", uv: "--uv-base" };
+
+// services: { elevenlabs?: url, uv?: url }
+export async function startApiPipe(services = {}) {
   const program = pipePath();
   if (!existsSync(program)) {
     throw new Error(`${program} is missing: build it first (scripts/build), or point MORVANE_API_PIPE at one`);
@@ -34,7 +43,12 @@ export async function startApiPipe() {
   await mkdir(env.XDG_DATA_HOME, { recursive: true });
   await mkdir(env.XDG_CONFIG_HOME, { recursive: true });
 
-  const child = spawn(program, ["--base-url", API_ORIGIN], { env, stdio: ["pipe", "pipe", "inherit"] });
+  const args = ["--base-url", API_ORIGIN];
+  for (const [service, url] of Object.entries(services)) {
+    if (!SERVICE_OPTIONS[service]) throw new Error(`no pipe option for the service ${service}`);
+    args.push(SERVICE_OPTIONS[service], url);
+  }
+  const child = spawn(program, args, { env, stdio: ["pipe", "pipe", "inherit"] });
   const waiting = new Map();
   let nextId = 1;
   let exited = null;
@@ -79,9 +93,18 @@ export async function startApiPipe() {
     async json(method, uri, value) {
       const body = value === undefined ? undefined : Buffer.from(JSON.stringify(value));
       const headers = body ? [["Content-Type", "application/json"]] : [];
-      const answer = await this.request({ method, uri, headers, body });
-      const text = answer.body.toString("utf8");
-      return { status: answer.status, value: text ? JSON.parse(text) : undefined };
+      return jsonOf(await this.request({ method, uri, headers, body }));
+    },
+    // A multipart form of text fields, as the interface's forms send it.
+    async form(method, uri, fields) {
+      const boundary = "----MorvaneE2eBoundary";
+      let text = "";
+      for (const [name, value] of Object.entries(fields)) {
+        text += `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`;
+      }
+      text += `--${boundary}--\r\n`;
+      const headers = [["Content-Type", `multipart/form-data; boundary=${boundary}`]];
+      return jsonOf(await this.request({ method, uri, headers, body: Buffer.from(text) }));
     },
     async stop() {
       if (!exited) child.stdin.end();

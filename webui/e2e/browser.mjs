@@ -1,7 +1,6 @@
-// Starts Debian's Chromium with a fresh profile and serves the built interface at http://app.localhost.
+// Starts Debian's Chromium and serves the built interface at http://app.localhost.
 import { chromium } from "playwright-core";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 
 export const APP_ORIGIN = "http://app.localhost";
@@ -29,20 +28,16 @@ const TYPES = {
 };
 
 export async function launchBrowser() {
-  const profile = await mkdtemp(path.join(tmpdir(), "morvane-e2e-profile-"));
-  const context = await chromium.launchPersistentContext(profile, {
+  return chromium.launch({
     executablePath: process.env.MORVANE_CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
     args: FLAGS,
-    viewport: { width: 1280, height: 800 },
   });
-  return {
-    context,
-    async close() {
-      await context.close();
-      await rm(profile, { recursive: true, force: true });
-    },
-  };
+}
+
+// A fresh profile for each flow file: its own storage, routes and host object.
+export function newContext(browser) {
+  return browser.newContext({ viewport: { width: 1280, height: 800 } });
 }
 
 // Like the host's asset scheme: a known file is served as is, any other path gets index.html.

@@ -1,55 +1,81 @@
-// Browser flows against the built interface and the real backend; exits non-zero when a flow fails.
+// Browser flows against the built interface and the real backend; exits non-zero when a flow
+// fails. Every file in flows/ gets its own backend, browser profile, host object and the
+// loopback fakes it names; its flows run in order on one page.
+//   node e2e/run.mjs [name ...]   only the flow files whose names are given
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
+import { mkdir, readdir } from "node:fs/promises";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { routeApi, startApiPipe, API_ORIGIN } from "./api-pipe.mjs";
-import { launchBrowser, serveApp, APP_ORIGIN } from "./browser.mjs";
-import { flows } from "./flows.mjs";
+import { launchBrowser, newContext, serveApp, APP_ORIGIN } from "./browser.mjs";
+import { installHost } from "./host.mjs";
+import { startLoopback } from "./loopback.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, "..", "dist");
 const shots = path.join(here, "..", "test-results", "screenshots");
 await mkdir(shots, { recursive: true });
 
-const backend = await startApiPipe();
-const browser = await launchBrowser();
-browser.context.setDefaultTimeout(10_000);
-await serveApp(browser.context, dist);
-const apiLog = await routeApi(browser.context, backend);
-// The same shape as the window host's object; the calls are kept for the flows to inspect.
-await browser.context.addInitScript((apiBase) => {
-  window.__hostCalls = [];
-  window.morvaneHost = {
-    label: "main",
-    apiBase,
-    invoke(operation, args) {
-      window.__hostCalls.push({ operation, args });
-      return Promise.resolve(null);
-    },
-  };
-}, API_ORIGIN + "/");
+const wanted = process.argv.slice(2);
+const files = (await readdir(path.join(here, "flows")))
+  .filter((file) => file.endsWith(".mjs") && (!wanted.length || wanted.includes(path.basename(file, ".mjs"))))
+  .sort();
 
-const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN };
+const browser = await launchBrowser();
+let passed = 0;
 let failed = 0;
-const page = await browser.context.newPage();
-// An uncaught error in the page fails the flow it happened in.
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(error));
-for (const [name, flow] of flows) {
+
+for (const file of files) {
+  const name = path.basename(file, ".mjs");
+  // export const flows = [[title, async (page, env) => {...}], ...]; export const fakes = ["elevenlabs", "uv"]
+  const suite = await import(pathToFileURL(path.join(here, "flows", file)).href);
+  const fakes = {};
+  let backend;
+  let context;
   try {
-    pageErrors.length = 0;
-    await flow(page, env);
-    if (pageErrors.length) throw pageErrors[0];
-    console.log(`ok   ${name}`);
+    for (const service of suite.fakes ?? []) fakes[service] = await startLoopback(service);
+    backend = await startApiPipe(Object.fromEntries(Object.entries(fakes).map(([service, fake]) => [service, fake.url])));
+    context = await newContext(browser);
+    context.setDefaultTimeout(10_000);
+    await serveApp(context, dist);
+    const apiLog = await routeApi(context, backend);
+    const host = await installHost(context, API_ORIGIN + "/");
+    const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN, host, fakes };
+
+    const page = await context.newPage();
+    // An uncaught error in the page fails the flow it happened in.
+    const pageErrors = [];
+    page.on("pageerror", (error) => pageErrors.push(error));
+    for (const [index, [title, flow]] of suite.flows.entries()) {
+      try {
+        pageErrors.length = 0;
+        host.reset();
+        for (const fake of Object.values(fakes)) fake.reset();
+        await flow(page, env);
+        if (pageErrors.length) throw pageErrors[0];
+        passed += 1;
+        console.log(`ok   ${name}: ${title}`);
+      } catch (error) {
+        failed += 1;
+        console.log(`FAIL ${name}: ${title}\n${error?.stack ?? error}`);
+        await page.screenshot({ path: path.join(shots, `failed-${name}-${index}.png`) }).catch(() => {});
+      }
+    }
   } catch (error) {
     failed += 1;
-    console.log(`FAIL ${name}\n${error?.stack ?? error}`);
-    await page.screenshot({ path: path.join(shots, `failed-${flows.findIndex(([n]) => n === name)}.png`) }).catch(() => {});
+    console.log(`FAIL ${name}: could not run its flows\n${error?.stack ?? error}`);
+  } finally {
+    await context?.close();
+    try {
+      await backend?.stop();
+    } catch (error) {
+      failed += 1;
+      console.log(`FAIL ${name}: ${error.message}`);
+    }
+    for (const fake of Object.values(fakes)) await fake.close();
   }
 }
-await page.close();
+
 await browser.close();
-await backend.stop();
-console.log(`${flows.length - failed}/${flows.length} flows passed; screenshots in ${path.relative(process.cwd(), shots)}`);
-process.exit(failed ? 1 : 0);
+console.log(`${passed}/${passed + failed} flows passed; screenshots in ${path.relative(process.cwd(), shots)}`);
+process.exit(failed || !files.length ? 1 : 0);

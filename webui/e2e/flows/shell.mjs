@@ -1,31 +1,9 @@
-// The flows run in order on one page and one backend: the agreement is still open for the
-// first ones and accepted from the accepting flow on.
+// The frame and the agreement gate. The flows run in order on one page and one backend: the
+// agreement is still open for the first ones and accepted from the accepting flow on.
 import path from "node:path";
+import { openApp, until } from "../helpers.mjs";
 
 const SUPPORT_URL = "https://ko-fi.com/morvane";
-
-async function openApp(page, origin, { lang = "en", theme = "light", at = "/" } = {}) {
-  await page.goto(origin + "/");
-  await page.evaluate(
-    ([lang, theme]) => {
-      localStorage.setItem("lang", lang);
-      localStorage.setItem("theme", theme);
-    },
-    [lang, theme],
-  );
-  await page.goto(origin + at);
-  await page.locator("header").waitFor();
-}
-
-async function until(what, check, timeout = 5000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 function gate(page, title) {
   return page.getByRole("dialog", { name: title });
@@ -39,14 +17,10 @@ async function settledGate(page, title) {
   return dialog;
 }
 
-async function hostCalls(page) {
-  return page.evaluate(() => window.__hostCalls);
-}
-
 export const flows = [
   [
     "the gate covers the interface until accepted; Quit asks the host to close the window",
-    async (page, { origin, assert }) => {
+    async (page, { origin, assert, host }) => {
       await openApp(page, origin);
       const dialog = await settledGate(page, "License agreement");
       assert.ok(await dialog.getByText("Version of 2026-10-20.2").isVisible());
@@ -55,7 +29,8 @@ export const flows = [
       const accept = dialog.getByRole("button", { name: "Accept" });
       assert.ok(await accept.isDisabled());
       await dialog.getByRole("button", { name: "Quit" }).click();
-      assert.deepEqual(await hostCalls(page), [{ operation: "closeWindow", args: { label: "main" } }]);
+      await until("the close call", () => host.calls.length);
+      assert.deepEqual(host.calls, [{ operation: "closeWindow", args: { label: "main" } }]);
       assert.ok(await dialog.isVisible(), "Quit leaves the gate to the host");
     },
   ],
@@ -157,11 +132,12 @@ export const flows = [
   ],
   [
     "the support link goes to the host, not the web view",
-    async (page, { origin, assert }) => {
+    async (page, { origin, assert, host }) => {
       await openApp(page, origin);
       const before = page.url();
       await page.getByRole("link", { name: "Support the project on Ko-fi" }).click();
-      assert.deepEqual((await hostCalls(page)).at(-1), { operation: "openAddress", args: { url: SUPPORT_URL } });
+      await until("the open call", () => host.calls.length);
+      assert.deepEqual(host.calls, [{ operation: "openAddress", args: { url: SUPPORT_URL } }]);
       assert.equal(page.url(), before);
     },
   ],
