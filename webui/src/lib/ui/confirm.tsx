@@ -60,7 +60,7 @@ function ConfirmDialog({ question }: { question: Question }) {
     <Modal onClose={cancel} labelledBy={messageId} className="max-w-lg p-6 sm:p-8">
       <p
         id={messageId}
-        className="pt-1 pr-12 text-base leading-relaxed whitespace-pre-line text-gray-800 sm:pr-14 dark:text-white/90"
+        className="pt-1 pr-12 text-base leading-relaxed wrap-break-word whitespace-pre-line text-gray-800 sm:pr-14 dark:text-white/90"
       >
         {question.message}
       </p>
