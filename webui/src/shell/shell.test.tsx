@@ -1,11 +1,23 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useState } from "react";
 import { createMemoryRouter, RouterProvider, type RouteObject } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { api, API } from "../lib/api";
 import { ThemeProvider } from "../lib/theme";
+import { useConfirm } from "../lib/ui";
 import { jsonAnswer, stubFetch, type SeenRequest } from "../test/fetch-stub";
 import { AppLayout } from "./AppLayout";
 import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
+
+function AskingPage() {
+  const confirm = useConfirm();
+  const [answer, setAnswer] = useState("");
+  return (
+    <button type="button" onClick={async () => setAnswer(String(await confirm("Delete “a.wav”?")))}>
+      {answer || "ask"}
+    </button>
+  );
+}
 
 // The app's frame with one page that reads a record, as later pages will.
 function appRoutes(): RouteObject[] {
@@ -21,6 +33,7 @@ function appRoutes(): RouteObject[] {
           children: [
             { path: "channels", Component: () => <p>channel list</p> },
             { path: "settings", Component: () => <p>settings page</p> },
+            { path: "ask", Component: AskingPage },
             {
               path: "records/:id",
               loader: ({ request, params }) => api(`${API}/records/${params.id}`, { request }),
@@ -128,5 +141,15 @@ describe("errors from a page's data", () => {
     const router = renderApp("/records/r1");
     await screen.findByText("settings page");
     expect(router.state.location.pathname + router.state.location.search).toBe("/settings?missing=1");
+  });
+});
+
+describe("questions", () => {
+  it("a page inside the layout asks through the kit's confirm", async () => {
+    backend();
+    renderApp("/ask");
+    fireEvent.click(await screen.findByRole("button", { name: "ask" }));
+    fireEvent.click(within(screen.getByRole("dialog", { name: "Delete “a.wav”?" })).getByRole("button", { name: "OK" }));
+    await screen.findByRole("button", { name: "true" });
   });
 });
