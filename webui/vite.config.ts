@@ -14,5 +14,9 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
+    // A limit that catches a hang, not a slow machine: loading a module afresh can take seconds
+    // while other builds run.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

@@ -14,7 +14,7 @@ export async function openApp(page, origin, { lang = "en", theme = "light", at =
   await page.locator("header").waitFor();
 }
 
-export async function until(what, check, timeout = 5000) {
+export async function until(what, check, timeout = 15_000) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await check();

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { jsonAnswer, stubFetch, type SeenRequest } from "../test/fetch-stub";
 
@@ -39,7 +39,7 @@ afterEach(() => {
 describe("EulaGate", () => {
   it("an accepted agreement shows nothing and loads no text", async () => {
     const { seen } = await renderGate(jsonAnswer(200, { eulaAccepted: true, eulaVersion: "2026-10-20.2" }));
-    await vi.waitFor(() => expect(seen.length).toBe(1));
+    await waitFor(() => expect(seen.length).toBe(1));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect([screen.queryByRole("dialog"), seen.map((r) => r.url)]).toEqual([null, [`${API}/settings`]]);
   });
@@ -71,7 +71,7 @@ describe("EulaGate", () => {
 
     refuse = false;
     fireEvent.click(accept);
-    await vi.waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     const puts = seen.filter((r) => r.url === `${API}/settings/eula`);
     expect(puts.map((r) => [r.method, r.headers.get("Content-Type"), r.body])).toEqual([
       ["PUT", "application/json", JSON.stringify({ version: "2026-10-20.2" })],

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { jsonAnswer, stubFetch } from "../test/fetch-stub";
 import { LegalDialog, LegalDocument } from "./LegalDocument";
@@ -14,7 +14,7 @@ describe("LegalDocument", () => {
     const { seen } = stubFetch(jsonAnswer(200, { text: NOTICES, version: "v" }));
     const { container } = render(<LegalDocument doc="notices" />);
     expect(screen.getByText("Loading the agreement…")).toBeTruthy();
-    await vi.waitFor(() => expect(container.querySelector("pre")).not.toBeNull());
+    await waitFor(() => expect(container.querySelector("pre")).not.toBeNull());
     const pre = container.querySelector("pre")!;
     expect([pre.textContent, pre.className.includes("whitespace-pre")]).toEqual([NOTICES, true]);
     expect(seen.map((r) => r.url)).toEqual(["http://api.test/legal/notices"]);

@@ -1,3 +1,4 @@
+import { waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { jsonAnswer, stubFetch, type SeenRequest } from "../test/fetch-stub";
 import { CHUNK_SIZE, uploadInChunks, uploadWithProgress } from "./upload";
@@ -18,6 +19,17 @@ function uploadBackend(overrides: Partial<Record<"open" | "chunk" | "finish", Re
   });
 }
 
+// A blob of zero bytes, with a few bytes set, whose bytes are made only when a slice is read:
+// filling and copying a real 16 MiB blob takes seconds on a busy machine.
+function sparseBlob(size: number, set: Record<number, number> = {}): Blob {
+  const slice = (start = 0, end = size) => {
+    const bytes = new Uint8Array(Math.max(0, Math.min(end, size) - start));
+    for (const [at, value] of Object.entries(set)) if (+at >= start && +at < start + bytes.length) bytes[+at - start] = value;
+    return { size: bytes.length, arrayBuffer: async () => bytes.buffer };
+  };
+  return { size, slice } as unknown as Blob;
+}
+
 const summary = (seen: SeenRequest[]) =>
   seen.map((r) => `${r.method} ${r.url.replace(BASE, "")}${r.method === "PUT" ? ` ${(r.body as Uint8Array).length}` : ""}`);
 
@@ -34,7 +46,7 @@ describe("uploadInChunks", () => {
   ])("%s", async (_, size, requests, progress) => {
     const { seen } = uploadBackend();
     const reported: number[] = [];
-    const answer = await uploadInChunks(BASE, new Blob([new Uint8Array(size)]), (f) => reported.push(f));
+    const answer = await uploadInChunks(BASE, sparseBlob(size), (f) => reported.push(f));
     expect(answer).toEqual({ id: "a1", source: "merged" });
     expect(summary(seen)).toEqual(requests);
     expect(reported).toEqual(progress);
@@ -43,10 +55,7 @@ describe("uploadInChunks", () => {
 
   it("sends the chunk's own bytes at its offset", async () => {
     const { seen } = uploadBackend();
-    const bytes = new Uint8Array(CHUNK_SIZE + 3);
-    bytes.set([7, 8, 9], CHUNK_SIZE);
-    bytes[0] = 5;
-    await uploadInChunks(BASE, new Blob([bytes]));
+    await uploadInChunks(BASE, sparseBlob(CHUNK_SIZE + 3, { 0: 5, [CHUNK_SIZE]: 7, [CHUNK_SIZE + 1]: 8, [CHUNK_SIZE + 2]: 9 }));
     const puts = seen.filter((r) => r.method === "PUT").map((r) => r.body as Uint8Array);
     expect([puts[0][0], [...puts[1]]]).toEqual([5, [7, 8, 9]]);
   });
@@ -120,7 +129,7 @@ describe("uploadWithProgress", () => {
     const form = new FormData();
     form.append("file", new File(["RIFF"], "a.wav", { type: "audio/wav" }));
     const promise = uploadWithProgress(`${BASE}x`, form, onProgress);
-    await vi.waitFor(() => expect(FakeXhr.last?.sent).toBeDefined());
+    await waitFor(() => expect(FakeXhr.last?.sent).toBeDefined());
     return { promise, xhr: FakeXhr.last! };
   }
 
