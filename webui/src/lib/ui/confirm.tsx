@@ -52,6 +52,9 @@ export function useConfirm(): Confirm {
   return confirm;
 }
 
+// The same word in both interface languages, as on the system's own message boxes.
+const OK_LABEL = "OK";
+
 function ConfirmDialog({ question }: { question: Question }) {
   const t = useT();
   const messageId = useId();
@@ -69,7 +72,7 @@ function ConfirmDialog({ question }: { question: Question }) {
           {t("common.cancel")}
         </Button>
         <Button type="button" autoFocus onClick={() => question.answer(true)}>
-          {t("common.ok")}
+          {OK_LABEL}
         </Button>
       </div>
     </Modal>
