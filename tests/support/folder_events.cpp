@@ -10,7 +10,9 @@ namespace morvane::testing {
 
 FolderEvents::FolderEvents(std::filesystem::path const& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
-    if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_MOVED_TO) < 0)
+    // The kernel merges an event into an identical one still queued; the closes between
+    // two opens of one file keep each open apart.
+    if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN | IN_CLOSE | IN_MOVED_TO) < 0)
         throw std::runtime_error("cannot watch " + folder.string() + ": " + std::strerror(errno));
 }
 
