@@ -74,10 +74,11 @@ void remove_stale_temporaries(fs::path const& folder, fs::file_time_type now)
 
 void remove_stale_temporaries_after_write(fs::path const& folder)
 {
+    auto const where = folder.empty() ? fs::path(".") : folder;
     std::error_code error;
-    auto const now = fs::last_write_time(folder.empty() ? fs::path(".") : folder, error);
+    auto const now = fs::last_write_time(where, error);
     if (!error)
-        remove_stale_temporaries(folder.empty() ? fs::path(".") : folder, now);
+        remove_stale_temporaries(where, now);
 }
 
 }

@@ -11,7 +11,7 @@
 namespace morvane {
 
 // A temporary that has not changed for this long belongs to no writer any more: a writer
-// changes its file with every write and renames it right after the last one.
+// changes its file with every write and renames it as soon as it is synced.
 inline constexpr std::chrono::minutes stale_temporary_age { 15 };
 
 // "." + the target's name + "." + 16 lower-case hex digits + ".tmp", beside the target;

@@ -14,7 +14,8 @@ namespace morvane {
 
 // None when `stored` holds every key of `entries`. Otherwise a copy of `stored` (or an
 // empty object when the file is absent) with every entry set, in place when present and
-// appended when missing.
+// appended when missing. Callers fill `entries` with the stored values wherever those were
+// usable, so a completion only adds what is missing.
 std::optional<Json> repaired_settings(std::optional<Json> const& stored, Json const& entries);
 
 // The value under `key` when `object` is present and it is a JSON string, untrimmed.
