@@ -8,12 +8,15 @@ export { API };
 export class ApiError extends Error {
   readonly status: number;
   readonly field?: string;
+  // Whether the message is the answer's own `error` text rather than the client's fallback.
+  readonly fromAnswer: boolean;
 
-  constructor(status: number, message: string, field?: string) {
+  constructor(status: number, message: string, field?: string, fromAnswer = false) {
     super(message);
     this.name = "ApiError";
     this.status = status;
     this.field = field;
+    this.fromAnswer = fromAnswer;
   }
 }
 
@@ -74,23 +77,33 @@ async function readErrorBody(response: Response): Promise<Record<string, unknown
   }
 }
 
-export async function api<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+async function call<T>(url: string, options: ApiOptions, pageLevel: boolean): Promise<T> {
   const { request, ...rest } = options;
   const init = await prepareBody(rest);
   const response = await fetch(url, { ...init, signal: request?.signal ?? init.signal });
   const isRead = !init.method || init.method.toUpperCase() === "GET";
   if (!response.ok) {
     const body = await readErrorBody(response);
-    if (response.status === 503 && body.code === "storage" && isRead) {
+    if (pageLevel && response.status === 503 && body.code === "storage" && isRead) {
       throw redirect("/settings?missing=1");
     }
-    if (response.status === 404 && isRead) {
+    if (pageLevel && response.status === 404 && isRead) {
       throw new Response("Not found", { status: 404, statusText: "Not Found" });
     }
-    const message = typeof body.error === "string" && body.error ? body.error : t("common.appError");
+    const named = typeof body.error === "string" && body.error !== "";
+    const message = named ? (body.error as string) : t("common.appError");
     const field = typeof body.field === "string" ? body.field : undefined;
-    throw new ApiError(response.status, message, field);
+    throw new ApiError(response.status, message, field, named);
   }
   if (response.status === 204) return undefined as T;
   return (await response.json()) as T;
+}
+
+export function api<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+  return call<T>(url, options, true);
+}
+
+// For callers that show every failure themselves: no answer leads to the settings or not-found page.
+export function plainApi<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+  return call<T>(url, options, false);
 }
