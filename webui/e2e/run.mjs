@@ -5,17 +5,19 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { routeApi, startApiPipe, API_ORIGIN } from "./api-pipe.mjs";
 import { launchBrowser, serveApp, APP_ORIGIN } from "./browser.mjs";
-import { flows } from "./flows.mjs";
+import { editorFlows } from "./editor-flows.mjs";
+import { flows as appFlows } from "./flows.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, "..", "dist");
+const harness = path.join(here, "..", "test-results", "harness");
 const shots = path.join(here, "..", "test-results", "screenshots");
 await mkdir(shots, { recursive: true });
 
 const backend = await startApiPipe();
 const browser = await launchBrowser();
 browser.context.setDefaultTimeout(10_000);
-await serveApp(browser.context, dist);
+await serveApp(browser.context, dist, harness);
 const apiLog = await routeApi(browser.context, backend);
 // The same shape as the window host's object; the calls are kept for the flows to inspect.
 await browser.context.addInitScript((apiBase) => {
@@ -30,7 +32,8 @@ await browser.context.addInitScript((apiBase) => {
   };
 }, API_ORIGIN + "/");
 
-const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN };
+const flows = [...appFlows, ...editorFlows];
+const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN, api: API_ORIGIN };
 let failed = 0;
 const page = await browser.context.newPage();
 // An uncaught error in the page fails the flow it happened in.
