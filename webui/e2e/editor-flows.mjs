@@ -248,6 +248,20 @@ async function pixelChecks(page, { origin, assert, backend, shots }, renderer) {
   const edge = await harness.run(() => window.editorHarness.sceneRenderer.subtitle.text.getBounds().maxY);
   assert.ok(Math.abs(edge - 993.6) < 0.01, `the subtitle's lower edge lies at ${edge}`);
 
+  // A paragraph at size 300 is far taller than any texture: it is drawn coarser, not lost.
+  const paragraph = Array.from({ length: 40 }, (_, i) => `word${i}`).join(" ");
+  const tall = scene([text("tall", 0, 5, { text: paragraph, fontSize: 300 })], files);
+  await frame(harness, tall, 1, []);
+  const drawnRow = await harness.run(() => {
+    const view = window.editorHarness.sceneRenderer.views.get("tall");
+    const grid = Array.from({ length: 1600 }, (_, i) => [560 + (i % 40) * 20, 140 + Math.floor(i / 40) * 20]);
+    const lit = window.editorHarness.pixels(grid).filter(([r]) => r > 128).length;
+    return { lit, resolution: view.text.resolution, height: view.text.height, limit: window.editorHarness.maxTextureSize };
+  });
+  await keepFrame(harness, shots, `${renderer}-tall-text`);
+  assert.ok(drawnRow.height > drawnRow.limit && drawnRow.resolution < 1, `a ${drawnRow.height}-pixel text at ${drawnRow.resolution}`);
+  assert.ok(drawnRow.lit > 20, `the tall text is drawn (${drawnRow.lit} lit points)`);
+
   // Past the texture limit in both renderers here, drawn scaled down at its own size.
   const huge = scene([image(files.huge, 0, 5, { fit: "contain" })], files);
   await check("huge", huge, 1, [
