@@ -80,6 +80,7 @@ Object.assign(window, {
   editorHarness: {
     renderer: stage.renderer,
     sceneRenderer: renderer,
+    app: stage.app,
     maxTextureSize: stage.maxTextureSize,
     splitSentences,
     parseProject,

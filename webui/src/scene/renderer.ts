@@ -26,7 +26,7 @@ import {
   texturesToEvict,
   wrapWidth,
 } from "./draw-rules";
-import { clipMotion, identityMotion, mainTrackIndex, STAGE_HEIGHT, STAGE_WIDTH, visibleEnd } from "./motion";
+import { clipMotion, mainTrackIndex, STAGE_HEIGHT, STAGE_WIDTH, visibleEnd } from "./motion";
 import type { EditorClip, EditorFile, MediaClip, Motion, SubtitleStyle, Transitions } from "./project";
 import { subtitleAt, type Subtitle } from "./subtitles";
 
@@ -199,14 +199,19 @@ export class SceneRenderer {
         this.imageTexture(file);
       }
     }
+    // A hidden view needs no placing: this keeps the frame's work small on long projects.
+    if (!live) {
+      view.root.visible = false;
+      return;
+    }
     const texture = view.sprite.texture;
     const fit = fitFactor(clip.fit, texture.width, texture.height);
-    const motion = live ? clipMotion(clip, time, mainTrackIndex(scene.clips), scene.transitions, scene.motion) : identityMotion;
+    const motion = clipMotion(clip, time, mainTrackIndex(scene.clips), scene.transitions, scene.motion);
     view.sprite.scale.set(fit * clip.scale * motion.scale);
     view.root.position.set(clip.x * STAGE_WIDTH + motion.dx, clip.y * STAGE_HEIGHT + motion.dy);
     view.root.alpha = motion.alpha;
     // Only the empty texture means no picture: a real one-pixel picture (a colour plate) draws.
-    view.root.visible = live && texture !== Texture.EMPTY && motion.alpha > 0;
+    view.root.visible = texture !== Texture.EMPTY && motion.alpha > 0;
   }
 
   private renderSubtitle(scene: SceneData, time: number) {

@@ -26,7 +26,7 @@ export async function createStage(
     height: STAGE_HEIGHT,
     preference: [renderer],
     background: 0x000000,
-    antialias: true,
+    antialias: false,
     resolution: 1,
     autoDensity: false,
     autoStart: false,
