@@ -113,21 +113,11 @@ async function keepFrame(harness, shots, name) {
   await writeFile(path.join(folder, `${name}.png`), Buffer.from(url.split(",")[1], "base64"));
 }
 
-const image = (file, start, duration, fields = {}) => ({
-  id: `${file.name}-${start}`,
-  kind: "image",
-  track: "main",
-  start,
-  duration,
-  file: file.key,
-  offset: 0,
-  fit: "cover",
-  scale: 1,
-  x: 0.5,
-  y: 0.5,
-  volume: 1,
-  ...fields,
-});
+const media = { offset: 0, fit: "cover", scale: 1, x: 0.5, y: 0.5, volume: 1 };
+const image = (file, start, duration, fields = {}) => {
+  const place = { id: `${file.name}-${start}`, kind: "image", track: "main", start, duration, file: file.key };
+  return { ...place, ...media, ...fields };
+};
 
 const text = (id, start, duration, fields) => ({
   id,

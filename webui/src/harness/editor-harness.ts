@@ -4,31 +4,19 @@ import "@fontsource-variable/onest";
 import { Texture } from "pixi.js";
 import { splitSentences } from "../lib/transcript";
 import { PlaybackClock, syncMediaElement } from "../scene/clock";
-import { addCut, applyCuts, cutClips, outputToSource, sourceToOutput } from "../scene/cuts";
+import * as cuts from "../scene/cuts";
 import { probeDuration } from "../scene/duration-probe";
 import { loadFiles, loadProject, saveProject } from "../scene/editor-api";
 import { autoLayoutProject, mergeProjectLayout } from "../scene/layout";
 import { clipMotion, mainTrackIndex, visibleEnd } from "../scene/motion";
 import { openEditor } from "../scene/opening";
-import {
-  audioFileKey,
-  clipEnd,
-  imageFileKey,
-  makeMediaClip,
-  makeTextClip,
-  mergeCuts,
-  newClipId,
-  parseProject,
-  projectDuration,
-  trackAccepts,
-  videoFileKey,
-  type EditorFile,
-} from "../scene/project";
+import * as model from "../scene/project";
 import { loadEditorFont, SceneRenderer, type SceneData } from "../scene/renderer";
 import { createStage, type StageRenderer } from "../scene/stage";
-import { buildSubtitles, cutSubtitles, subtitleAt, subtitleIndex } from "../scene/subtitles";
+import * as subtitles from "../scene/subtitles";
 import { formatTime, parseTimeText } from "../scene/time-text";
 
+type EditorFile = model.EditorFile;
 type HarnessScene = Omit<SceneData, "files"> & { files: EditorFile[] | ReadonlyMap<string, EditorFile> };
 
 const query = new URLSearchParams(location.search);
@@ -82,29 +70,13 @@ Object.assign(window, {
     sceneRenderer: renderer,
     app: stage.app,
     maxTextureSize: stage.maxTextureSize,
+    // The model's and the cut and subtitle rules' functions, constants beside them.
+    ...model,
+    ...cuts,
+    ...subtitles,
     splitSentences,
-    parseProject,
-    newClipId,
-    makeMediaClip,
-    makeTextClip,
-    trackAccepts,
-    clipEnd,
-    projectDuration,
-    mergeCuts,
-    audioFileKey,
-    imageFileKey,
-    videoFileKey,
-    buildSubtitles,
-    subtitleIndex,
-    subtitleAt,
     autoLayoutProject,
     mergeProjectLayout,
-    cutClips,
-    applyCuts,
-    addCut,
-    outputToSource,
-    sourceToOutput,
-    cutSubtitles,
     probeDuration,
     parseTimeText,
     formatTime,

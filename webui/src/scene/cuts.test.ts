@@ -1,34 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { addCut, applyCuts, cutClips, outputToSource, sourceToOutput } from "./cuts";
-import type { EditorClip, MediaClip, TextClip } from "./project";
+import { makeMediaClip, makeTextClip, type EditorClip, type MediaClip, type TextClip } from "./project";
 
 const media = (kind: MediaClip["kind"], start: number, duration: number, offset = 0): MediaClip => ({
+  ...makeMediaClip({ key: `${kind}:1`, kind, name: kind, url: "" }, start),
   id: `${kind}-${start}`,
-  kind,
-  track: kind === "audio" ? "audio" : "main",
-  start,
   duration,
-  file: `${kind}:1`,
   offset,
-  fit: "cover",
-  scale: 1,
-  x: 0.5,
-  y: 0.5,
-  volume: 1,
 });
-const text = (start: number, duration: number): TextClip => ({
-  id: `text-${start}`,
-  kind: "text",
-  track: "text",
-  start,
-  duration,
-  text: "t",
-  fontSize: 72,
-  color: "#ffffff",
-  x: 0.5,
-  y: 0.2,
-  background: false,
-});
+const text = (start: number, duration: number): TextClip => ({ ...makeTextClip(start), id: `text-${start}`, duration });
 const spans = (clips: EditorClip[]) =>
   clips.map((clip) => [clip.start, +(clip.start + clip.duration).toFixed(6), "offset" in clip ? +clip.offset.toFixed(6) : null]);
 

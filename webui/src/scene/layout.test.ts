@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { autoLayoutProject, layoutAudioLength, mergeProjectLayout, type AudioRecord, type ImageRecord } from "./layout";
-import { makeTextClip, type EditorClip, type EditorProject, type MediaClip } from "./project";
+import { makeTextClip, parseProject, type EditorClip, type EditorProject, type MediaClip } from "./project";
 import type { Subtitle } from "./subtitles";
 
 const track = (id: string, duration: number | null, source = "original"): AudioRecord => ({ id, name: id, url: `u/${id}`, duration, source });
@@ -62,15 +62,7 @@ describe("autoLayoutProject: pictures", () => {
   });
 
   it("builds a fresh project with the default settings", () => {
-    const project = autoLayoutProject([], [], []);
-    expect(project).toEqual({
-      version: 1,
-      clips: [],
-      subtitles: { enabled: false, fontSize: 48, bottom: 0.08 },
-      transitions: { enabled: true, type: "crossfade", duration: 0.5 },
-      motion: { enabled: true, mode: "zoom-in", amount: 0.03, smooth: true },
-      cuts: [],
-    });
+    expect(autoLayoutProject([], [], [])).toEqual(parseProject({ version: 1, clips: [] }));
   });
 });
 

@@ -1,20 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { clipMotion, mainTrackIndex, visibleEnd } from "./motion";
-import { defaultMotion, defaultTransitions, type EditorClip, type MediaClip, type Motion, type Transitions } from "./project";
+import { defaultMotion, defaultTransitions, makeMediaClip, type EditorClip, type MediaClip, type Motion, type Transitions } from "./project";
 
 const picture = (id: string, start: number, duration: number, kind: MediaClip["kind"] = "image", track: MediaClip["track"] = "main"): MediaClip => ({
+  ...makeMediaClip({ key: `image:${id}`, kind, name: id, url: "" }, start, track),
   id,
-  kind,
-  track,
-  start,
   duration,
-  file: `image:${id}`,
-  offset: 0,
-  fit: "cover",
-  scale: 1,
-  x: 0.5,
-  y: 0.5,
-  volume: 1,
 });
 const off: Motion = { ...defaultMotion, enabled: false };
 const fade = (type: Transitions["type"], duration = 0.5): Transitions => ({ enabled: true, type, duration });
