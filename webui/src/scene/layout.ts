@@ -87,7 +87,7 @@ function imageStarts(images: readonly ImageRecord[], subtitles: readonly Subtitl
 export function autoLayoutProject(
   audio: readonly AudioRecord[] | null | undefined,
   images: readonly ImageRecord[] | null | undefined,
-  subtitles: readonly Subtitle[],
+  subtitles: readonly Subtitle[] | null | undefined,
 ): EditorProject {
   const clips: EditorClip[] = [];
   let audioEnd = 0;
@@ -98,13 +98,13 @@ export function autoLayoutProject(
   }
 
   const chosen: { image: ImageRecord; start: number }[] = [];
-  for (const candidate of imageStarts(images ?? [], subtitles)) {
+  for (const candidate of imageStarts(images ?? [], subtitles ?? [])) {
     if (audioEnd > 0 && chosen.length && candidate.start > audioEnd - minClipDuration) break;
     const last = chosen.at(-1);
     if (!last || candidate.start >= last.start + minClipDuration) chosen.push(candidate);
   }
   if (chosen.length) chosen[0] = { ...chosen[0], start: 0 };
-  const subtitlesEnd = subtitles.reduce((end, subtitle) => Math.max(end, subtitle.end), 0);
+  const subtitlesEnd = (subtitles ?? []).reduce((end, subtitle) => Math.max(end, subtitle.end), 0);
   chosen.forEach(({ image, start }, i) => {
     const end =
       i + 1 < chosen.length
