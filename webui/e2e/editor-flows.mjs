@@ -92,10 +92,12 @@ async function openHarness(page, origin, { renderer = "webgl", lang = "en", quer
   const errors = [];
   harness.on("pageerror", (error) => errors.push(error));
   await harness.setViewportSize({ width: 1920, height: 1080 });
+  // A busy machine may take a while to start the stage's renderer: wait for it, not for a time.
+  harness.setDefaultTimeout(60_000);
   await harness.goto(`${origin}/editor-harness.html?renderer=${renderer}${query}`);
   await harness.evaluate((lang) => localStorage.setItem("lang", lang), lang);
   await harness.reload();
-  await harness.waitForFunction(() => window.editorHarness, null, { timeout: 30_000 });
+  await harness.waitForFunction(() => window.editorHarness);
   return {
     page: harness,
     run: (fn, arg) => harness.evaluate(fn, arg),
