@@ -433,9 +433,11 @@ export const editorFlows = [
   ],
   [
     "a picture that never arrives gives up and is reported; one that cannot be decoded is skipped",
-    async (page, { origin, assert, backend }) => {
-      const { files } = await editorVideo(backend);
-      const harness = await openHarness(page, origin, { query: "&pictureTimeout=1500" });
+    async (page, { origin, assert }) => {
+      // Every picture here but the stalled one is local, so only that one can run out of time.
+      const local = `data:image/png;base64,${solidPng(64, 36, GREEN).toString("base64")}`;
+      const files = { green: { key: "image:local", kind: "image", name: "green", url: local } };
+      const harness = await openHarness(page, origin, { query: "&pictureTimeout=3000" });
       const stalled = [];
       await harness.page.route("http://stall.test/**", (route) => stalled.push(route));
       await harness.page.route("http://broken.test/**", (route) =>
