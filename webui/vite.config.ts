@@ -14,5 +14,8 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
+    // The machine is shared with other builds: a test that handles many megabytes must not
+    // fail for taking longer than the default 5 seconds there.
+    testTimeout: 30_000,
   },
 });
