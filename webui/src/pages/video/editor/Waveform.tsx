@@ -1,0 +1,94 @@
+import { memo, useEffect, useRef, useState } from "react";
+import { loadPeaks } from "./load-peaks";
+import { trackHeights } from "./timeline-geometry";
+import { useTimelineView } from "./timeline-view";
+import { canvasSize, tileBars, tileReach, waveformTiles, type Tile } from "./waveform-tiles";
+
+export interface WaveformProps {
+  url: string;
+  offset: number;
+  duration: number;
+  pxPerSec: number;
+  volume: number;
+}
+
+const height = trackHeights.audio - 8;
+
+export const Waveform = memo(function Waveform({ url, offset, duration, pxPerSec, volume }: WaveformProps) {
+  const [loaded, setLoaded] = useState<{ url: string; peaks: Float32Array | null } | null>(null);
+  useEffect(() => {
+    let current = true;
+    void loadPeaks(url).then((peaks) => {
+      if (current) setLoaded({ url, peaks });
+    });
+    return () => {
+      current = false;
+    };
+  }, [url]);
+  const peaks = loaded?.url === url ? loaded.peaks : null;
+  if (!peaks) return null;
+  return (
+    <>
+      {waveformTiles(duration * pxPerSec).map((tile) => (
+        <WaveformTile key={tile.left} tile={tile} peaks={peaks} offset={offset} pxPerSec={pxPerSec} volume={volume} />
+      ))}
+    </>
+  );
+});
+
+interface TileProps {
+  tile: Tile;
+  peaks: Float32Array;
+  offset: number;
+  pxPerSec: number;
+  volume: number;
+}
+
+function useNearView(element: HTMLElement | null): boolean {
+  const view = useTimelineView();
+  const [near, setNear] = useState(false);
+  useEffect(() => {
+    if (!element || near) return;
+    if (typeof IntersectionObserver === "undefined") {
+      setNear(true);
+      return;
+    }
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setNear(true);
+      },
+      { root: view, rootMargin: `0px ${tileReach}px` },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [element, view, near]);
+  return near;
+}
+
+function WaveformTile({ tile, peaks, offset, pxPerSec, volume }: TileProps) {
+  const [canvas, setCanvas] = useState<HTMLCanvasElement | null>(null);
+  const near = useNearView(canvas);
+  const ratio = useRef(typeof window === "undefined" ? 1 : window.devicePixelRatio || 1).current;
+
+  useEffect(() => {
+    if (!canvas || !near) return;
+    canvas.width = canvasSize(tile.width, ratio);
+    canvas.height = canvasSize(height, ratio);
+    const context = canvas.getContext("2d");
+    if (!context) return;
+    const bars = tileBars({ peaks, left: tile.left, width: tile.width, height, ratio, offset, pxPerSec, volume });
+    const middle = canvas.height / 2;
+    context.clearRect(0, 0, canvas.width, canvas.height);
+    context.fillStyle = "rgba(255, 255, 255, 0.7)";
+    bars.forEach((half, column) => context.fillRect(column, middle - half, 1, half * 2));
+  }, [canvas, near, peaks, tile.left, tile.width, ratio, offset, pxPerSec, volume]);
+
+  return (
+    <canvas
+      ref={setCanvas}
+      data-waveform-tile={tile.left}
+      className="pointer-events-none absolute top-0"
+      style={{ left: tile.left, width: tile.width, height }}
+    />
+  );
+}
