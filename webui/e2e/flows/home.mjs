@@ -3,7 +3,7 @@
 import { mkdir, readdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { API_ORIGIN } from "../api-pipe.mjs";
-import { acceptAgreement, openApp } from "../helpers.mjs";
+import { acceptAgreement, openApp, until } from "../helpers.mjs";
 
 export const context = { timezoneId: "Europe/Kyiv" };
 
@@ -30,6 +30,27 @@ const CHANNELS = {
   Broken: [2, "sometime", "Never shown"],
 };
 
+// A 1 x 1 PNG, Alpha's picture.
+const PICTURE = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+async function createChannel(backend, name, picture) {
+  if (!picture) return (await backend.form("POST", "/channels", { name })).value;
+  const boundary = "----MorvaneHomeBoundary";
+  const body = Buffer.concat([
+    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="name"\r\n\r\n${name}\r\n`),
+    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="image"; filename="a.png"\r\nContent-Type: image/png\r\n\r\n`),
+    picture,
+    Buffer.from(`\r\n--${boundary}--\r\n`),
+  ]);
+  const headers = [["Content-Type", `multipart/form-data; boundary=${boundary}`]];
+  const answer = await backend.request({ method: "POST", uri: "/channels", headers, body });
+  if (answer.status !== 201) throw new Error(`creating ${name} answered ${answer.status}: ${answer.body}`);
+  return JSON.parse(answer.body.toString("utf8"));
+}
+
 // The channels above, each with one uploaded video whose upload time is set in its folder.
 async function makeChannels(backend) {
   const base = path.join(backend.home, "channels");
@@ -38,7 +59,7 @@ async function makeChannels(backend) {
   if (saved.status !== 200) throw new Error(`setting the channels folder answered ${saved.status}`);
   const made = {};
   for (const [name, [days, uploadedAt, next]] of Object.entries(CHANNELS)) {
-    const channel = (await backend.form("POST", "/channels", { name })).value;
+    const channel = await createChannel(backend, name, name === "Alpha" && PICTURE);
     await backend.json("PUT", `/channels/${channel.id}/settings`, { days });
     const uploaded = (await backend.form("POST", `/channels/${channel.id}/videos`, { title: "Published" })).value;
     await backend.form("PATCH", `/channels/${channel.id}/videos/${uploaded.id}`, { title: "Published", uploaded: "1" });
@@ -102,6 +123,10 @@ export const flows = [
       assert.equal(await alpha.getAttribute("href"), `/channels/${channels.Alpha.id}/videos/${channels.Alpha.videoId}/edit`);
       assert.equal(await alpha.getAttribute("title"), "Alpha · Episode 2 · Overdue by 6 d.");
       assert.equal(await cell(page, "2027-03-04").getByRole("link").count(), 0, "an overdue entry is not on its due day");
+      const picture = alpha.locator("img");
+      assert.equal(await picture.getAttribute("crossorigin"), "anonymous");
+      assert.match(await picture.getAttribute("src"), new RegExp(`^${API_ORIGIN}/channels/${channels.Alpha.id}/image\\?v=`));
+      await until("the channel picture", () => picture.evaluate((image) => image.complete && image.naturalWidth === 1));
 
       const done = cell(page, "2027-03-15").getByRole("link");
       assert.equal(await done.getAttribute("href"), `/channels/${channels.Done.id}/videos`);

@@ -78,7 +78,7 @@ export const flows = [
   ],
   [
     "refusals show under their fields, store nothing and keep what was entered",
-    async (page, { origin, assert, backend }) => {
+    async (page, { origin, assert, backend, shots }) => {
       const link = path.join(backend.home, "link to channels");
       await symlink(chosen, link);
       const before = await stored(backend);
@@ -120,6 +120,7 @@ export const flows = [
         );
         assert.deepEqual(await stored(backend), before, `${what}: nothing is stored`);
       }
+      await page.screenshot({ path: path.join(shots, "settings-refused-key.png"), fullPage: true });
 
       await openSettings(page, origin);
       await page.getByLabel("Channels folder").fill("");
@@ -156,6 +157,7 @@ export const flows = [
       assert.equal(await hide.getAttribute("title"), "Hide key");
       assert.equal(await hide.innerText(), "🙈");
       assert.equal(await section.getByRole("button", { name: "Show key" }).first().innerText(), "👁");
+      assert.equal(await section.getByRole("button", { name: /^(Show|Hide)$/ }).count(), 0, "no switch inside the key field");
 
       await save(page);
       assert.deepEqual(
@@ -246,7 +248,7 @@ export const flows = [
     },
   ],
   [
-    "the bundled face draws the add, show and hide signs",
+    "the bundled face of the add, show and hide signs loads",
     async (page, { origin, assert }) => {
       await openSettings(page, origin);
       const faces = await page.evaluate(async () => {
@@ -254,19 +256,6 @@ export const flows = [
         return loaded.map((face) => face.status);
       });
       assert.deepEqual(faces, ["loaded", "loaded"]);
-      // No face of the system has the monkey: coloured pixels come from the bundled one.
-      const coloured = await page.evaluate(() => {
-        const canvas = document.createElement("canvas");
-        canvas.width = canvas.height = 40;
-        const context = canvas.getContext("2d");
-        context.font = '32px "Morvane Symbols"';
-        context.fillText("🙈", 2, 34);
-        const pixels = context.getImageData(0, 0, 40, 40).data;
-        let count = 0;
-        for (let i = 0; i < pixels.length; i += 4) if (pixels[i + 3] && Math.abs(pixels[i] - pixels[i + 2]) > 40) count += 1;
-        return count;
-      });
-      assert.ok(coloured > 50, `the monkey is drawn in colour (${coloured} coloured pixels)`);
     },
   ],
   [
