@@ -76,7 +76,8 @@ export function ElevenLabsKeyList({ initial, error }: { initial: ElevenLabsKey[]
                 placeholder={KEY_PLACEHOLDER}
                 aria-label={t("settings.keyValue")}
                 onChange={(event) => change(row.rowKey, { key: event.target.value })}
-                className={cx(inputClass, "min-w-0 flex-1 font-mono")}
+                // At 14 px the host's web view cuts the underscore of "sk_" off the monospaced face.
+                className={cx(inputClass, "min-w-0 flex-1 font-mono text-[15px]")}
               />
               <Button
                 type="button"
