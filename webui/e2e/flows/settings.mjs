@@ -120,6 +120,7 @@ export const flows = [
         );
         assert.deepEqual(await stored(backend), before, `${what}: nothing is stored`);
       }
+      await page.evaluate(() => window.scrollTo(0, 0));
       await page.screenshot({ path: path.join(shots, "settings-refused-key.png"), fullPage: true });
 
       await openSettings(page, origin);
