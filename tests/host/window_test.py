@@ -170,6 +170,7 @@ def test_window(driver, env):
     for name, outcome in refusals.items():
         check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
 
+    test_symbols_face(driver)
     test_desktop_drop(driver, env)
     test_folder_dialog(driver, env)
 
@@ -186,6 +187,34 @@ def test_window(driver, env):
         time.sleep(0.2)
     check(not window_ids(env), "closing the window ends the program")
     driver.session = None
+
+
+def test_symbols_face(driver):
+    """The bundled face that draws the signs Onest lacks is served as a font and drawn."""
+    face = driver.run(r"""return (async () => {
+        const sources = [];
+        for (const sheet of document.styleSheets)
+            for (const rule of sheet.cssRules)
+                if (rule instanceof CSSFontFaceRule && rule.style.getPropertyValue('font-family').includes('Morvane Symbols'))
+                    sources.push(rule.style.getPropertyValue('src').match(/url\("?([^")]+)"?\)/)[1]);
+        const types = await Promise.all(sources.map(async (source) =>
+            (await fetch(new URL(source, location.href))).headers.get('content-type')));
+        const faces = (await document.fonts.load('32px "Morvane Symbols"', '\uFF0B\u{1F648}\u{1F441}\u2715\u2699'))
+            .map((loaded) => loaded.status);
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 40;
+        const context = canvas.getContext('2d');
+        context.font = '32px "Morvane Symbols"';
+        context.fillText('\u{1F648}', 2, 34);
+        const pixels = context.getImageData(0, 0, 40, 40).data;
+        let coloured = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+            if (pixels[i + 3] && Math.abs(pixels[i] - pixels[i + 2]) > 40) coloured += 1;
+        return { types, faces, coloured };
+    })()""")
+    check(face["types"] == ["font/woff2", "font/woff2"], f"the symbols face is served as font/woff2: {face['types']}")
+    check(face["faces"] == ["loaded", "loaded"], f"both files of the symbols face load: {face['faces']}")
+    check(face["coloured"] > 50, f"the monkey is drawn in colour: {face['coloured']} coloured pixels")
 
 
 def test_desktop_drop(driver, env):

@@ -28,7 +28,8 @@ let failed = 0;
 
 for (const file of files) {
   const name = path.basename(file, ".mjs");
-  // export const flows = [[title, async (page, env) => {...}], ...]; export const fakes = ["elevenlabs", "uv"]
+  // export const flows = [[title, async (page, env) => {...}], ...]; export const fakes = ["elevenlabs", "uv"];
+  // export const context = { timezoneId: "Europe/Kyiv" }
   const suite = await import(pathToFileURL(path.join(here, "flows", file)).href);
   const fakes = {};
   let backend;
@@ -36,7 +37,7 @@ for (const file of files) {
   try {
     for (const service of suite.fakes ?? []) fakes[service] = await startLoopback(service);
     backend = await startApiPipe(Object.fromEntries(Object.entries(fakes).map(([service, fake]) => [service, fake.url])));
-    context = await newContext(browser);
+    context = await newContext(browser, suite.context);
     context.setDefaultTimeout(10_000);
     await serveApp(context, dist, harness);
     const apiLog = await routeApi(context, backend);

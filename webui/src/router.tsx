@@ -1,10 +1,21 @@
 import { createBrowserRouter, type RouteObject } from "react-router";
+import { homeLoader, HomePage } from "./pages/home/HomePage";
 import { AppLayout } from "./shell/AppLayout";
 import { NotFoundPage, RouteErrorPage } from "./shell/ErrorPages";
 
 // The pages, each a module of its own under pages/<page>/ (see pages/README.md), fetched with
 // `lazy` the first time one of its routes matches; the home page is part of the entry.
 const pages: RouteObject[] = [
+  { index: true, Component: HomePage, loader: homeLoader },
+  {
+    path: "settings",
+    lazy: () =>
+      import("./pages/settings/SettingsPage").then((page) => ({
+        Component: page.SettingsPage,
+        loader: page.loader,
+        action: page.action,
+      })),
+  },
   {
     path: "channels",
     children: [
