@@ -1,5 +1,15 @@
 import { useEffect, useRef, useState, type DragEvent } from "react";
-import { Form, Link, Outlet, useLoaderData, useNavigation, useSubmit, type LoaderFunctionArgs } from "react-router";
+import {
+  Form,
+  Link,
+  NavigationType,
+  Outlet,
+  useLoaderData,
+  useNavigation,
+  useNavigationType,
+  useSubmit,
+  type LoaderFunctionArgs,
+} from "react-router";
 import { api, API } from "../../lib/api";
 import type { Channel } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
@@ -140,23 +150,27 @@ export function ChannelsPage() {
   );
 }
 
-// Every keystroke searches; only the first search of a run adds a history entry, so one search
-// is one step back, and going back puts the older text into the field.
+// Every keystroke searches; only a search from the list without one adds a history entry, so
+// one search is one step back. Going back puts the older text into the field, also while it has the focus;
+// the text being typed is never overwritten by its own search.
 function SearchForm({ q }: { q: string }) {
   const t = useT();
   const submit = useSubmit();
+  const navigationType = useNavigationType();
   const inputRef = useRef<HTMLInputElement>(null);
   useEffect(() => {
     const input = inputRef.current;
-    if (input && document.activeElement !== input) input.value = q;
-  }, [q]);
+    if (input && (navigationType === NavigationType.Pop || document.activeElement !== input)) input.value = q;
+  }, [q, navigationType]);
   return (
     <Form
       method="get"
       action="/channels"
       role="search"
       className="w-full sm:w-64"
-      onChange={(event) => submit(event.currentTarget, { replace: q !== "" })}
+      // The address in the window, not the drawn one: a search committed but not yet drawn must
+      // not add a second history entry.
+      onChange={(event) => submit(event.currentTarget, { replace: new URLSearchParams(window.location.search).has("q") })}
     >
       <input
         ref={inputRef}
