@@ -284,8 +284,8 @@ export const flows = [
       ]) {
         const mark = apiLog.length;
         await page.evaluate((to) => {
-          history.pushState(null, "", to);
-          dispatchEvent(new PopStateEvent("popstate"));
+          window.history.pushState(null, "", to);
+          window.dispatchEvent(new window.PopStateEvent("popstate"));
         }, at);
         await page.getByRole("heading", { name: "Page not found" }).waitFor();
         await page.waitForTimeout(100);
