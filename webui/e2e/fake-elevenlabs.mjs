@@ -2,12 +2,16 @@
 // service's own shapes, and voice samples served beside them.
 import { silentWav } from "./fixtures.mjs";
 
+// The page fetches a voice's sample itself, from the service's storage: a flow answers this
+// origin with page.route (samples from a loopback port would be a local-network request).
+export const sampleOrigin = "http://samples.test";
+
 export const voice = (id, name, { category = "premade", sample = false, labels = {} } = {}) => ({
   voice_id: id,
   name,
   category,
   labels,
-  preview_url: sample ? `/samples/${id}.wav` : null,
+  preview_url: sample ? `${sampleOrigin}/samples/${id}.wav` : null,
 });
 
 export const model = (id, name, { languages = [], maxCharacters = null, costFactor = 1 } = {}) => ({
@@ -20,11 +24,19 @@ export const model = (id, name, { languages = [], maxCharacters = null, costFact
   token_cost_factor: costFactor,
 });
 
+// Answers a sample request of the page (page.route) and counts it.
+export async function serveSamples(page) {
+  const fetched = [];
+  await page.route(`${sampleOrigin}/**`, (route) => {
+    fetched.push(route.request().url());
+    return route.fulfill({ headers: { "Content-Type": "audio/wav" }, body: silentWav(3200) });
+  });
+  return fetched;
+}
+
 // accounts: { [api key]: { tier, used, limit, resetUnix, voices: [voice(...)], models: [model(...)] } }
-// A sample's address is made absolute with the fake's own address when the voices are listed.
-export function elevenLabsService(fake, accounts) {
+export function elevenLabsService(accounts) {
   return ({ path, headers }) => {
-    if (path.startsWith("/samples/")) return { headers: { "Content-Type": "audio/wav" }, body: silentWav() };
     const account = accounts[headers["xi-api-key"]];
     if (!account) return { status: 401, json: { detail: { status: "invalid_api_key", message: "Invalid API key" } } };
     if (path === "/v1/user/subscription") {
@@ -39,10 +51,7 @@ export function elevenLabsService(fake, accounts) {
     }
     if (path === "/v1/models") return { json: account.models ?? [] };
     if (path.startsWith("/v2/voices")) {
-      const voices = (account.voices ?? []).map((entry) => ({
-        ...entry,
-        preview_url: entry.preview_url && fake.url + entry.preview_url,
-      }));
+      const voices = account.voices ?? [];
       return { json: { voices, has_more: false, total_count: voices.length } };
     }
     return { status: 404, json: { detail: "not found" } };
@@ -52,6 +61,6 @@ export function elevenLabsService(fake, accounts) {
 // The backend's questions, by the key they carried: ["sk_1 /v1/models", ...].
 export const askedOf = (fake, since = 0) =>
   fake.requests
-    .filter((request) => request.at >= since && !request.path.startsWith("/samples/"))
+    .filter((request) => request.at >= since)
     .map((request) => `${request.headers["xi-api-key"]} ${request.path.replace(/\?.*/, "")}`)
     .sort();

@@ -14,6 +14,8 @@ export async function shootEveryLook(page, { origin, shots }, name, at, ready) {
   for (const [lang, theme] of looks) {
     await openApp(page, origin, { lang, theme, at });
     await ready(page, lang);
+    // The header sticks to the top: a scrolled page would show it over the middle.
+    await page.evaluate(() => window.scrollTo(0, 0));
     await page.screenshot({ path: path.join(shots, `${name}-${lang}-${theme}.png`), fullPage: true });
   }
 }

@@ -69,7 +69,6 @@ export function ChannelSettingsPage() {
   // Computed once for this showing of the page: a save's reload keeps what the user chose.
   const [hadRecord] = useState(settings.elevenLabs !== null);
   const [voice, setVoice] = useState(() => initialVoiceSettings(settings.elevenLabs, keys));
-  const promptIds = settings.scenesGenerationPrompts.map((prompt) => prompt.id).join(",");
   const submitting = navigation.state === "submitting";
   const daysRefused = result?.field === "days";
 
@@ -108,7 +107,7 @@ export function ChannelSettingsPage() {
             </p>
           </div>
           <ElevenLabsSection keys={keys} value={voice} onChange={setVoice} />
-          <ScenePromptList key={promptIds} initial={settings.scenesGenerationPrompts} />
+          <ScenePromptList initial={settings.scenesGenerationPrompts} />
         </div>
         <div className="flex justify-end gap-3 border-t border-gray-200 bg-gray-50 px-6 py-4 dark:border-gray-800 dark:bg-white/[0.02]">
           <Link to="/channels" className={secondaryLinkClass}>

@@ -7,13 +7,22 @@ interface Row extends ScenePrompt {
   rowKey: number;
 }
 
-// Rebuilt from the loaded prompts only when the page gives it a new key (their ids changed).
+const rowsOf = (prompts: readonly ScenePrompt[]): Row[] =>
+  prompts.map(({ id, name, prompt }, index) => ({ id, name, prompt, rowKey: index }));
+const idsOf = (prompts: readonly ScenePrompt[]) => prompts.map((prompt) => prompt.id).join(",");
+
+// The rows are rebuilt from the loaded prompts only when their ids change (a save gave new
+// rows their ids); otherwise they stay as the user left them. The section stays as it was.
 export function ScenePromptList({ initial }: { initial: readonly ScenePrompt[] }) {
   const t = useT();
+  const [loadedIds, setLoadedIds] = useState(() => idsOf(initial));
   const [nextKey, setNextKey] = useState(initial.length);
-  const [rows, setRows] = useState<Row[]>(() =>
-    initial.map(({ id, name, prompt }, index) => ({ id, name, prompt, rowKey: index })),
-  );
+  const [rows, setRows] = useState<Row[]>(() => rowsOf(initial));
+  if (idsOf(initial) !== loadedIds) {
+    setLoadedIds(idsOf(initial));
+    setRows(rowsOf(initial));
+    setNextKey(initial.length);
+  }
   const filled = rows.filter((row) => row.name.trim() || row.prompt.trim()).length;
   const field = JSON.stringify(rows.map(({ id, name, prompt }) => ({ id, name, prompt })));
 
