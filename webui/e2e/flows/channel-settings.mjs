@@ -30,7 +30,9 @@ const accounts = {
   sk_spare_2222: { voices: [voice("v-adam", "Adam", { category: "shared" })], models: [model("eleven_turbo", "Turbo")] },
 };
 
-// The settings are stored whole: the channels folder goes along.
+// What the flows store for the spare key's account.
+const spareVoice = { voiceId: "v-adam", voiceName: "Adam", modelId: "eleven_turbo", modelName: "Turbo", stability: 0.3, similarity: 0.75 };
+
 async function setKeys(backend, keys) {
   const { baseFolder } = (await backend.json("GET", "/settings")).value;
   const saved = await backend.json("PUT", "/settings", { baseFolder, elevenLabsKeys: keys });
@@ -124,15 +126,7 @@ export const flows = [
       await page.getByLabel("Stability").fill("0.3");
       const put = await save(page, apiLog);
       assert.equal(put.status, 200);
-      assert.deepEqual((await stored(backend)).elevenLabs, {
-        keyId: spare.id,
-        voiceId: "v-adam",
-        voiceName: "Adam",
-        modelId: "eleven_turbo",
-        modelName: "Turbo",
-        stability: 0.3,
-        similarity: 0.75,
-      });
+      assert.deepEqual((await stored(backend)).elevenLabs, { ...spareVoice, keyId: spare.id });
       assert.ok(main.id);
     },
   ],
@@ -162,15 +156,7 @@ export const flows = [
       assert.deepEqual(askedOf(fake), []);
       const put = await save(page, apiLog);
       assert.equal(put.status, 200);
-      assert.deepEqual((await stored(backend)).elevenLabs, {
-        keyId: "",
-        voiceId: "v-adam",
-        voiceName: "Adam",
-        modelId: "eleven_turbo",
-        modelName: "Turbo",
-        stability: 0.3,
-        similarity: 0.75,
-      });
+      assert.deepEqual((await stored(backend)).elevenLabs, { ...spareVoice, keyId: "" });
     },
   ],
   [

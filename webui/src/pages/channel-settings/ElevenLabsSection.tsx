@@ -67,32 +67,35 @@ export function ElevenLabsSection({
     setVoicesError("");
     setModels(null);
     setModelsError("");
+    // A result or failure of this load is applied only while it is the newest one.
+    const settle = <T,>(query: Promise<T>, onValue: (value: T) => void, onError: (message: string) => void) =>
+      query.then(
+        (value) => current() && onValue(value),
+        (error: unknown) => current() && onError(messageOf(error)),
+      );
+    // The list's pick is stored with its name when it differs from what the settings hold.
+    const keep = (picked: { id: string; name: string } | undefined, id: "voiceId" | "modelId", name: "voiceName" | "modelName") => {
+      if (picked && (picked.id !== latest.current[id] || picked.name !== latest.current[name])) {
+        update({ [id]: picked.id, [name]: picked.name });
+      }
+    };
     await Promise.allSettled([
-      fetchElevenLabsAccount(keyId).then(
-        (answer) => current() && setAccount(answer),
-        (error: unknown) => current() && setAccountError(messageOf(error)),
-      ),
-      fetchElevenLabsVoices(keyId).then(
+      settle(fetchElevenLabsAccount(keyId), setAccount, setAccountError),
+      settle(
+        fetchElevenLabsVoices(keyId),
         (list) => {
-          if (!current()) return;
           setVoices(list);
-          const voice = pickVoice(list, latest.current.voiceId);
-          if (voice && (voice.id !== latest.current.voiceId || voice.name !== latest.current.voiceName)) {
-            update({ voiceId: voice.id, voiceName: voice.name });
-          }
+          keep(pickVoice(list, latest.current.voiceId), "voiceId", "voiceName");
         },
-        (error: unknown) => current() && setVoicesError(messageOf(error)),
+        setVoicesError,
       ),
-      fetchElevenLabsModels(keyId).then(
+      settle(
+        fetchElevenLabsModels(keyId),
         (list) => {
-          if (!current()) return;
           setModels(list);
-          const model = pickModel(list, latest.current.modelId);
-          if (model && (model.id !== latest.current.modelId || model.name !== latest.current.modelName)) {
-            update({ modelId: model.id, modelName: model.name });
-          }
+          keep(pickModel(list, latest.current.modelId), "modelId", "modelName");
         },
-        (error: unknown) => current() && setModelsError(messageOf(error)),
+        setModelsError,
       ),
     ]);
     if (current()) setLoading(false);
