@@ -173,6 +173,7 @@ def test_window(driver, env):
     test_desktop_drop(driver, env)
     test_folder_dialog(driver, env)
     test_card_drag(driver, env)
+    open_page(driver)
 
     driver.run("window.location.href = 'https://example.com/'; return null")
     time.sleep(1)
@@ -262,7 +263,7 @@ def test_card_drag(driver, env):
         await json('PUT', '/settings', { ...settings, baseFolder: folder });
         await json('PUT', '/settings/eula', { version: settings.eulaVersion });
         const form = (fields) => Object.entries(fields).map(([name, value]) =>
-            `--b\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`).join('') + '--b--\r\n';
+            `--b\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`).join('') + '--b--\\r\\n';
         const post = (method, path, fields) => fetch(api + path, {
             method, headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body: form(fields) });
         for (const name of ['Alpha', 'Beta', 'Hidden'])
@@ -274,10 +275,10 @@ def test_card_drag(driver, env):
     check(names == ["Alpha", "Beta", "Hidden"], f"three channels to drag: {names}")
     driver.call("POST", driver.path("/url"), {"url": "app://localhost/channels"})
     boxes = driver.run("""return (async () => {
-        for (let i = 0; i < 100 && document.querySelectorAll('li[draggable="true"]').length < 2; ++i)
+        for (let i = 0; i < 100 && document.querySelectorAll('li[data-reorderable]').length < 2; ++i)
             await new Promise(done => setTimeout(done, 100));
         await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
-        return [...document.querySelectorAll('li[draggable="true"] a[aria-hidden]')].map(link => {
+        return [...document.querySelectorAll('li[data-reorderable] a[aria-hidden]')].map(link => {
             const box = link.getBoundingClientRect();
             return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
         });

@@ -33,6 +33,7 @@ const accounts = {
 // What the flows store for the spare key's account.
 const spareVoice = { voiceId: "v-adam", voiceName: "Adam", modelId: "eleven_turbo", modelName: "Turbo", stability: 0.3, similarity: 0.75 };
 
+// The settings are stored whole: the channels folder goes along.
 async function setKeys(backend, keys) {
   const { baseFolder } = (await backend.json("GET", "/settings")).value;
   const saved = await backend.json("PUT", "/settings", { baseFolder, elevenLabsKeys: keys });

@@ -49,7 +49,7 @@ export const flows = [
       await openList(page, origin);
       assert.equal(await summary(page), "Total: 2 (hidden: 1)");
       assert.deepEqual(await shownNames(page), ["Alpha"]);
-      assert.equal(await cards(page).first().getAttribute("draggable"), "false");
+      assert.equal(await cards(page).first().getAttribute("data-reorderable"), null);
       await page.getByLabel("Show hidden (1)").check();
       assert.deepEqual(await shownNames(page), ["Alpha", "Beta"]);
       const hidden = cards(page).nth(1);
@@ -81,7 +81,7 @@ export const flows = [
       const reads = apiLog.slice(mark).filter((entry) => entry.uri.startsWith("/channels?"));
       assert.deepEqual(reads.map((entry) => entry.uri).slice(-1), ["/channels?q=al"]);
       assert.ok(reads.length >= 2, "each keystroke searched");
-      assert.equal(await cards(page).first().getAttribute("draggable"), "false");
+      assert.equal(await cards(page).first().getAttribute("data-reorderable"), null);
 
       await page.goBack();
       await until("the list without a search", () => page.url().endsWith("/channels"));

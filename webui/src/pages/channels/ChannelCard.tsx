@@ -1,4 +1,4 @@
-import type { DragEvent } from "react";
+import type { PointerEvent } from "react";
 import { Link } from "react-router";
 import { formatDateTime, type Channel } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
@@ -6,44 +6,34 @@ import { EditIcon, iconButtonClass } from "../../lib/icons";
 import { EyeOffIcon, SettingsIcon } from "../../lib/tailadmin-icons";
 import { Badge, cx } from "../../lib/ui";
 
-export interface CardDragHandlers {
-  onDragStart: (event: DragEvent, channel: Channel) => void;
-  onDragOver: (event: DragEvent, channel: Channel) => void;
-  onDrop: (event: DragEvent) => void;
-  onDragEnd: () => void;
-}
-
 export function ChannelCard({
   channel,
-  draggable,
+  reorderable,
   dragging,
-  handlers,
+  onPointerDown,
 }: {
   channel: Channel;
-  draggable: boolean;
+  reorderable: boolean;
   dragging: boolean;
-  handlers: CardDragHandlers;
+  onPointerDown: (event: PointerEvent, id: string) => void;
 }) {
   const t = useT();
   const videos = `/channels/${encodeURIComponent(channel.id)}/videos`;
   return (
     <li
-      draggable={draggable}
-      title={draggable ? t("channels.dragToReorder") : undefined}
-      onDragStart={draggable ? (event) => handlers.onDragStart(event, channel) : undefined}
-      onDragOver={draggable ? (event) => handlers.onDragOver(event, channel) : undefined}
-      onDrop={draggable ? handlers.onDrop : undefined}
-      onDragEnd={draggable ? handlers.onDragEnd : undefined}
+      title={reorderable ? t("channels.dragToReorder") : undefined}
+      onPointerDown={reorderable ? (event) => onPointerDown(event, channel.id) : undefined}
       data-channel-id={channel.id}
+      data-reorderable={reorderable || undefined}
       className={cx(
         "overflow-hidden rounded-2xl border bg-white transition-opacity dark:bg-white/[0.03]",
-        draggable && "cursor-move",
+        reorderable && "cursor-move touch-none select-none",
         dragging
           ? "border-dashed border-brand-500 opacity-40"
           : cx("border-gray-200 dark:border-gray-800", !channel.visible && "opacity-60"),
       )}
     >
-      {/* Links and the picture are not draggable themselves, so a drag anywhere moves the card. */}
+      {/* Links and the picture are not dragged themselves, so a drag anywhere moves the card. */}
       <Link to={videos} draggable={false} className="block" tabIndex={-1} aria-hidden="true">
         <div className="flex aspect-video items-center justify-center overflow-hidden bg-gray-100 dark:bg-gray-800">
           {channel.imageUrl ? (

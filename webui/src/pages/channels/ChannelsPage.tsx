@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type DragEvent } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import {
   Form,
   Link,
@@ -15,7 +15,8 @@ import type { Channel } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
 import { Alert, checkboxClass, inputClass, primaryLinkClass } from "../../lib/ui";
 import { moveCard } from "./card-order";
-import { ChannelCard, type CardDragHandlers } from "./ChannelCard";
+import { useCardDrag } from "./card-drag";
+import { ChannelCard } from "./ChannelCard";
 import { sendChannelOrder } from "./order-request";
 import { OrderSaver } from "./order-saver";
 
@@ -45,7 +46,6 @@ export function ChannelsPage() {
   const navigation = useNavigation();
   const [displayed, setDisplayed] = useState<readonly Channel[]>(channels);
   const [loaded, setLoaded] = useState(channels);
-  const [draggedId, setDraggedId] = useState<string | null>(null);
   const [orderError, setOrderError] = useState("");
   const [showHidden, setShowHidden] = useState(false);
   if (loaded !== channels) {
@@ -74,24 +74,15 @@ export function ChannelsPage() {
   const shown = showHidden ? displayed : displayed.filter((channel) => channel.visible);
   const reorderAllowed = !q && shown.length > 1;
 
-  const handlers: CardDragHandlers = {
-    onDragStart: (event: DragEvent, channel: Channel) => {
-      event.dataTransfer.effectAllowed = "move";
-      event.dataTransfer.setData("text/plain", channel.name);
-      setDraggedId(channel.id);
-    },
-    onDragOver: (event: DragEvent, channel: Channel) => {
-      if (!draggedId || channel.id === draggedId) return;
-      event.preventDefault();
-      setDisplayed((current) => moveCard(current, draggedId, channel.id));
-    },
-    onDrop: (event: DragEvent) => event.preventDefault(),
-    // Also for a drag released outside the cards: the order the cards show is saved.
-    onDragEnd: () => {
-      setDraggedId(null);
-      if (saverRef.current?.save(idsOf(displayedRef.current))) setOrderError("");
-    },
-  };
+  const moveOver = useCallback(
+    (draggedId: string, overId: string) => setDisplayed((current) => moveCard(current, draggedId, overId)),
+    [],
+  );
+  // Also for a drag released outside the cards: the order the cards show is saved.
+  const saveShownOrder = useCallback(() => {
+    if (saverRef.current?.save(idsOf(displayedRef.current))) setOrderError("");
+  }, []);
+  const drag = useCardDrag(moveOver, saveShownOrder);
 
   const loadingList = navigation.state === "loading" && navigation.location.pathname === "/channels";
   const summary =
@@ -138,9 +129,9 @@ export function ChannelsPage() {
             <ChannelCard
               key={channel.id}
               channel={channel}
-              draggable={reorderAllowed}
-              dragging={channel.id === draggedId}
-              handlers={handlers}
+              reorderable={reorderAllowed}
+              dragging={channel.id === drag.draggedId}
+              onPointerDown={drag.onPointerDown}
             />
           ))}
         </ul>
