@@ -9,14 +9,15 @@ export const looks = [
   ["uk", "dark"],
 ];
 
-// ready(page, lang) waits until the page is drawn (and may open what the picture shows).
-export async function shootEveryLook(page, { origin, shots }, name, at, ready) {
+// ready(page, lang) waits until the page is drawn (and may open what the picture shows); a
+// dialog is shot as the window shows it, since the page under it does not scroll.
+export async function shootEveryLook(page, { origin, shots }, name, at, ready, { fullPage = true } = {}) {
   for (const [lang, theme] of looks) {
     await openApp(page, origin, { lang, theme, at });
     await ready(page, lang);
     // The header sticks to the top: a scrolled page would show it over the middle.
     await page.evaluate(() => window.scrollTo(0, 0));
-    await page.screenshot({ path: path.join(shots, `${name}-${lang}-${theme}.png`), fullPage: true });
+    await page.screenshot({ path: path.join(shots, `${name}-${lang}-${theme}.png`), fullPage });
   }
 }
 

@@ -309,7 +309,7 @@ export const flows = [
       await shootEveryLook(page, env, "channels-new", "/channels/new", async (p) => {
         await p.getByRole("dialog").waitFor();
         await p.locator('input[name="name"]').fill("Травневі / відео");
-      });
+      }, { fullPage: false });
       await shootEveryLook(page, env, "channels-edit", `/channels/${alpha.id}/edit`, async (p) => {
         await p.locator('input[name="name"]').waitFor();
         await p.locator("form img").evaluate((img) => img.decode());

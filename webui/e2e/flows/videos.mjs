@@ -122,7 +122,7 @@ export const flows = [
       await shootEveryLook(page, env, "videos-new", `/channels/${channel.id}/videos/new`, async (p) => {
         await p.getByRole("dialog").waitFor();
         await settled(p);
-      });
+      }, { fullPage: false });
     },
   ],
 ];
