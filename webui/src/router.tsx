@@ -20,6 +20,51 @@ const pages: RouteObject[] = [
     path: "channels",
     children: [
       {
+        lazy: () =>
+          import("./pages/channels/ChannelsPage").then((page) => ({ Component: page.ChannelsPage, loader: page.loader })),
+        children: [
+          { index: true },
+          {
+            path: "new",
+            lazy: () =>
+              import("./pages/channels/NewChannelModal").then((page) => ({
+                Component: page.NewChannelModal,
+                action: page.action,
+              })),
+          },
+        ],
+      },
+      {
+        path: ":id/edit",
+        lazy: () =>
+          import("./pages/channels/ChannelEditor").then((page) => ({
+            Component: page.EditChannelPage,
+            loader: page.editLoader,
+            action: page.editAction,
+          })),
+      },
+      {
+        path: ":id/settings",
+        lazy: () =>
+          import("./pages/channel-settings/ChannelSettingsPage").then((page) => ({
+            Component: page.ChannelSettingsPage,
+            loader: page.loader,
+            action: page.action,
+          })),
+      },
+      {
+        path: ":channelId/videos",
+        lazy: () => import("./pages/videos/VideosPage").then((page) => ({ Component: page.VideosPage, loader: page.loader })),
+        children: [
+          { index: true },
+          {
+            path: "new",
+            lazy: () =>
+              import("./pages/videos/NewVideoModal").then((page) => ({ Component: page.NewVideoModal, action: page.action })),
+          },
+        ],
+      },
+      {
         path: ":channelId/videos/:id/edit",
         lazy: () =>
           import("./pages/video/VideoEditor").then((page) => ({
