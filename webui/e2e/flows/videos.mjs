@@ -105,9 +105,8 @@ export const flows = [
       const thumbnail = page.locator("li").filter({ hasText: "Soup 9" }).locator("img");
       await until("the thumbnail", () => thumbnail.evaluate((img) => img.complete && img.naturalWidth === 64));
       assert.equal(await thumbnail.getAttribute("crossorigin"), "anonymous");
-      // The video page comes later: its address ends on the 404 page for now.
       await page.locator("li").filter({ hasText: "Soup 9" }).getByRole("link", { name: "Edit" }).click();
-      await page.getByRole("heading", { name: "Page not found" }).waitFor();
+      await page.getByRole("tab", { name: /Title/ }).waitFor();
     },
   ],
   [
