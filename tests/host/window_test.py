@@ -4,8 +4,10 @@
 window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
 """
+import ctypes
 import json
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -23,6 +25,45 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
         failures.append(what)
+
+
+def adopt_descendants():
+    """Makes this process the parent of every process the program leaves behind when it ends.
+
+    The web processes outlive the window for a moment and go on writing their caches into the
+    temporary home; only a parent can wait for them before the folder is removed.
+    """
+    PR_SET_CHILD_SUBREAPER = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "cannot become the reaper of the program's processes")
+
+
+def child_pids():
+    pids = []
+    for task in os.listdir("/proc/self/task"):
+        with open(f"/proc/self/task/{task}/children") as children:
+            pids += [int(pid) for pid in children.read().split()]
+    return pids
+
+
+def reap_descendants(grace=15):
+    """Waits until no process of the test is left; those still running after `grace` seconds are killed."""
+    deadline = time.monotonic() + grace
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        if time.monotonic() > deadline:
+            for pid in child_pids():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        time.sleep(0.05)
 
 
 def free_port():
@@ -292,6 +333,7 @@ def main():
     global drag_source
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
     drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    adopt_descendants()
     with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
         env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
@@ -317,6 +359,7 @@ def main():
                 driver.stop()
             xvfb.terminate()
             xvfb.wait(timeout=20)
+            reap_descendants()
             if failures:
                 with open(log_path) as log:
                     print("--- driver and program output ---\n" + log.read()[-8000:])
