@@ -110,9 +110,10 @@ Layout check_agreement_layout(std::string_view text)
             } else if (numbered || lettered) {
                 EXPECT_TRUE(matches_list_rule(line)) << "clause numbering the interface reads: " << block[i];
                 // "1. Text" would be neither a heading nor a clause of a section.
-                if (numbered)
+                if (numbered) {
                     EXPECT_NE(block[i].find('.'), block[i].find(". "))
                         << "section-style number on a clause: " << block[i];
+                }
             }
         }
     }

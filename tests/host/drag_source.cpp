@@ -1,6 +1,38 @@
 // A desktop application's drag source for the host test: a 200 x 200 window at the screen's
-// corner that drags the file named on its command line.
+// corner that drags the file named on its command line. It reports on standard output when
+// the drag has begun, when a target accepts it and how it ended, so that the test releases
+// the button only once the target has answered, however slow the machine.
+#include <cstdio>
 #include <gtk/gtk.h>
+
+static void report(char const* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+static void action_chosen(GdkDrag* drag, GParamSpec*, gpointer)
+{
+    if (gdk_drag_get_selected_action(drag) != 0)
+        report("accepted");
+}
+
+static void begun(GtkDragSource*, GdkDrag* drag, gpointer)
+{
+    g_signal_connect(drag, "notify::selected-action", G_CALLBACK(action_chosen), nullptr);
+    report("begun");
+}
+
+static void ended(GtkDragSource*, GdkDrag*, gboolean, gpointer)
+{
+    report("ended");
+}
+
+static gboolean cancelled(GtkDragSource*, GdkDrag*, GdkDragCancelReason, gpointer)
+{
+    report("cancelled");
+    return FALSE;
+}
 
 static GdkContentProvider* prepare(GtkDragSource*, double, double, gpointer path)
 {
@@ -26,6 +58,9 @@ int main(int argc, char** argv)
     GtkDragSource* source = gtk_drag_source_new();
     gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
     g_signal_connect(source, "prepare", G_CALLBACK(prepare), argv[1]);
+    g_signal_connect(source, "drag-begin", G_CALLBACK(begun), nullptr);
+    g_signal_connect(source, "drag-end", G_CALLBACK(ended), nullptr);
+    g_signal_connect(source, "drag-cancel", G_CALLBACK(cancelled), nullptr);
     gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
     gtk_window_set_child(window, label);
     gtk_window_present(window);

@@ -4,17 +4,24 @@
 window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
 """
+import ctypes
+import itertools
 import json
 import os
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
 
 MIB = 1024 * 1024
+# How long any one step may take. Every wait below ends as soon as its condition holds, so
+# this only matters on a machine busy with other builds, where a page load can take minutes.
+PATIENCE = 300
 failures = []
 drag_source = None
 
@@ -23,6 +30,66 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
         failures.append(what)
+
+
+def adopt_descendants():
+    """Makes this process the parent of every process the program leaves behind when it ends.
+
+    The web processes outlive the window for a moment and go on writing their caches into the
+    temporary home; only a parent can wait for them before the folder is removed.
+    """
+    PR_SET_CHILD_SUBREAPER = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "cannot become the reaper of the program's processes")
+
+
+def child_pids():
+    pids = []
+    for task in os.listdir("/proc/self/task"):
+        with open(f"/proc/self/task/{task}/children") as children:
+            pids += [int(pid) for pid in children.read().split()]
+    return pids
+
+
+def reap_descendants(grace=15):
+    """Waits until no process of the test is left; those still running after `grace` seconds are killed."""
+    deadline = time.monotonic() + grace
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        if time.monotonic() > deadline:
+            for pid in child_pids():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        time.sleep(0.05)
+
+
+def wait_until(condition, pause=0.2):
+    """Polls `condition` until it gives a true value or PATIENCE runs out; gives its last value."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(pause)
+
+
+class LineReader:
+    """Collects a child's output lines on a thread of its own."""
+
+    def __init__(self, stream):
+        self.lines = []
+        threading.Thread(target=lambda: self.lines.extend(line.strip() for line in stream), daemon=True).start()
+
+    def seen(self, line):
+        return line in self.lines
 
 
 def free_port():
@@ -50,16 +117,18 @@ class WebDriver:
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
                                         env=env, stdout=log, stderr=subprocess.STDOUT)
         self.session = None
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            try:
-                self.call("GET", "/status")
-                return
-            except OSError:
-                time.sleep(0.1)
-        raise RuntimeError("WebKitWebDriver did not start")
+        if not wait_until(self.answers, pause=0.1):
+            raise RuntimeError("WebKitWebDriver did not start")
 
-    def call(self, method, path, body=None, timeout=120):
+    def answers(self):
+        try:
+            self.call("GET", "/status")
+            return True
+        except OSError:
+            return False
+
+    # Longer than the driver's own limits, so that a slow step ends with the driver's answer.
+    def call(self, method, path, body=None, timeout=PATIENCE + 60):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
                                          headers={"Content-Type": "application/json"})
@@ -73,7 +142,7 @@ class WebDriver:
         options = {"binary": program, "args": ["--automation"]}
         value = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
         self.session = value["sessionId"]
-        self.call("POST", self.path("/timeouts"), {"script": 120000, "pageLoad": 60000})
+        self.call("POST", self.path("/timeouts"), {"script": PATIENCE * 1000, "pageLoad": PATIENCE * 1000})
 
     def path(self, rest):
         return f"/session/{self.session}{rest}"
@@ -84,15 +153,15 @@ class WebDriver:
     def stop(self):
         if self.session:
             try:
-                self.call("DELETE", self.path(""), timeout=20)
+                self.call("DELETE", self.path(""))
             except (OSError, RuntimeError):
                 pass
         self.process.terminate()
-        self.process.wait(timeout=20)
+        self.process.wait(timeout=PATIENCE)
 
 
-def window_ids(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Morvane$"], env=env, capture_output=True, text=True)
+def window_ids(env, name="^Morvane$"):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True, text=True)
     return found.stdout.split()
 
 
@@ -106,16 +175,16 @@ def test_window(driver, env):
     check(driver.call("GET", driver.path("/url")) == "app://localhost/", "the page is app://localhost/")
     check(driver.call("GET", driver.path("/title")) == "Morvane", "the entry page's title is Morvane")
 
-    page = driver.run("""return (async () => {
+    page = driver.run("""return (async (patience) => {
         const script = document.querySelector('script[type="module"]');
-        for (let i = 0; i < 100 && !document.body.innerText.includes('Morvane'); ++i)
+        for (const end = Date.now() + patience; Date.now() < end && !document.body.innerText.includes('Morvane');)
             await new Promise(done => setTimeout(done, 100));
         const module = await fetch(script.src);
         const route = await fetch('/channels/abc/videos/def');
         return { src: script.src, text: document.body.innerText,
                  moduleType: module.headers.get('content-type'), routeType: route.headers.get('content-type'),
                  fonts: [...document.fonts].length };
-    })()""")
+    })(arguments[0])""", (PATIENCE - 30) * 1000)
     check(page["src"].startswith("app://localhost/assets/") and page["src"].endswith(".js"),
           "the interface's module comes from the asset table: " + page["src"])
     check(page["moduleType"] == "text/javascript", "modules are served as text/javascript")
@@ -128,13 +197,10 @@ def test_window(driver, env):
     check(len(ids) == 1, "one window named Morvane")
     if ids:
         def resize(width, height, expected):
-            subprocess.run(["xdotool", "windowsize", ids[0], str(width), str(height)], env=env, timeout=10)
-            deadline = time.monotonic() + 10
-            while True:
-                inner = driver.run("return [window.innerWidth, window.innerHeight]")
-                if inner == expected or time.monotonic() > deadline:
-                    return inner
-                time.sleep(0.2)
+            subprocess.run(["xdotool", "windowsize", ids[0], str(width), str(height)], env=env, timeout=PATIENCE)
+            inner = lambda: driver.run("return [window.innerWidth, window.innerHeight]")
+            wait_until(lambda: inner() == expected)
+            return inner()
         inner = resize(1000, 700, [1000, 700])
         check(inner == [1000, 700], f"the window can be resized: {inner}")
         inner = resize(500, 400, [900, 600])
@@ -184,10 +250,7 @@ def test_window(driver, env):
 
     # Called after the script has answered the driver, or the window may go before the answer.
     driver.run("setTimeout(() => window.morvaneHost.invoke('closeWindow', { label: 'main' }), 300); return null")
-    deadline = time.monotonic() + 15
-    while window_ids(env) and time.monotonic() < deadline:
-        time.sleep(0.2)
-    check(not window_ids(env), "closing the window ends the program")
+    check(wait_until(lambda: not window_ids(env)), "closing the window ends the program")
     driver.session = None
 
 
@@ -231,29 +294,36 @@ def test_desktop_drop(driver, env):
     path = os.path.join(env["HOME"], "take 1.wav")
     with open(path, "wb") as file:
         file.write(b"RIFF" + bytes(range(100)))
-    source = subprocess.Popen([drag_source, path], env=env)
+    source = subprocess.Popen([drag_source, path], env=env, stdout=subprocess.PIPE, text=True)
+    reports = LineReader(source.stdout)
     try:
-        deadline = time.monotonic() + 20
-        while not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^drag source$"], env=env,
-                                 capture_output=True).stdout and time.monotonic() < deadline:
-            time.sleep(0.2)
-        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=10)
+        wait_until(lambda: window_ids(env, "^drag source$"))
+        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=PATIENCE)
         # The source's window covers the screen's corner; the drop lands on the page beside it.
         xdotool("mousemove", "--sync", "100", "100")
         xdotool("mousedown", "1")
         for step in range(1, 21):
             xdotool("mousemove", "--sync", str(100 + step * 35), str(100 + step * 15))
             time.sleep(0.05)
+        # Released before the page's drop target has answered, the drag would end with no drop;
+        # meanwhile the pointer moves a pixel to and fro, so that the source asks again.
+        offsets = itertools.cycle(["1", "-1"])
+
+        def accepted():
+            if reports.seen("accepted"):
+                return True
+            xdotool("mousemove_relative", "--", next(offsets), "0")
+            return False
+        check(wait_until(accepted, pause=0.5), f"the page's drop target accepts the drag: {reports.lines}")
         xdotool("mouseup", "1")
-        deadline = time.monotonic() + 15
-        while driver.run("return window.pageDrop || null") is None and time.monotonic() < deadline:
-            time.sleep(0.2)
+        wait_until(lambda: driver.run("return window.pageDrop || null") or reports.seen("cancelled"))
     finally:
         source.kill()
         source.wait()
     dropped = driver.run("return window.pageDrop || null")
     check(dropped == {"count": 1, "name": "take 1.wav", "size": 104}, f"a desktop drop reaches the page as the file: {dropped}")
-    again = driver.run("""return fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
+    again = driver.run("""return window.hostDrops.length === 0 ? 'no drop'
+        : fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
     check(again == "refused", f"a dropped file is handed over once: {again}")
 
 
@@ -263,19 +333,12 @@ def test_folder_dialog(driver, env):
         window.morvaneHost.invoke('chooseFolder', { title: 'Pick the channels folder', defaultPath: '/tmp' })
             .then(value => { window.folderChoice = value; }, error => { window.folderChoice = 'rejected ' + error.message; });
         return null""")
-    deadline = time.monotonic() + 20
-    dialog = []
-    while not dialog and time.monotonic() < deadline:
-        time.sleep(0.3)
-        dialog = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pick the channels folder$"],
-                                env=env, capture_output=True, text=True).stdout.split()
+    dialog = wait_until(lambda: window_ids(env, "^Pick the channels folder$"), pause=0.3)
     check(len(dialog) == 1, "the folder dialog opens with the page's title")
     if dialog:
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]], env=env, timeout=10)
-        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=10)
-    deadline = time.monotonic() + 10
-    while driver.run("return window.folderChoice") == "pending" and time.monotonic() < deadline:
-        time.sleep(0.2)
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]], env=env, timeout=PATIENCE)
+        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=PATIENCE)
+    wait_until(lambda: driver.run("return window.folderChoice") != "pending")
     choice = driver.run("return window.folderChoice")
     check(choice is None, f"a cancelled folder dialog answers null: {choice!r}")
 
@@ -347,7 +410,7 @@ def test_setup_failure(program, env):
     with open(blocker, "w") as file:
         file.write("x")
     ended = subprocess.run([program], env={**env, "MORVANE_CONFIG_DIR": blocker}, capture_output=True, text=True,
-                           timeout=60)
+                           timeout=PATIENCE)
     check(ended.returncode == 101 and "failed to start the application" in ended.stderr,
           f"a failed setup ends the program with 101: {ended.returncode} {ended.stderr.strip()[-300:]!r}")
 
@@ -392,9 +455,8 @@ def main():
     global drag_source
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
     drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    # The web view's helper processes may still be writing their shader cache as the program
-    # ends; a leftover file there must not fail a run whose checks all passed.
-    with tempfile.TemporaryDirectory(prefix="morvane-host-test-", ignore_cleanup_errors=True) as home:
+    adopt_descendants()
+    with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
         env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
@@ -418,7 +480,8 @@ def main():
             if driver:
                 driver.stop()
             xvfb.terminate()
-            xvfb.wait(timeout=20)
+            xvfb.wait(timeout=PATIENCE)
+            reap_descendants()
             if failures:
                 with open(log_path) as log:
                     print("--- driver and program output ---\n" + log.read()[-8000:])
