@@ -1,10 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
 import { Link, useActionData, useLocation, useNavigation, useSearchParams, useSubmit } from "react-router";
 import { api } from "../../lib/api";
-import { currentLocale, useT } from "../../lib/i18n";
+import { formatDateTime } from "../../lib/channels";
+import { useT } from "../../lib/i18n";
+import type { Video } from "../../lib/save-video";
 import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
 import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
-import { channelPagePath, videoApiUrl } from "./addresses";
+import { videoApiUrl, videoListPath } from "./addresses";
 import { useAudioDuration } from "./audio-duration";
 import { AudioManager } from "./audio/AudioManager";
 import { VoiceoverPanel } from "./audio/VoiceoverPanel";
@@ -12,7 +14,7 @@ import { GenerationStep } from "./generation/GenerationStep";
 import { sameImageList } from "./image-list";
 import { ImageGallery } from "./images/ImageGallery";
 import { useLeaveGuard } from "./leave-guard";
-import type { AudioRecord, EditLoaderData, ImageRecord, VideoRecord } from "./records";
+import type { AudioRecord, EditLoaderData, ImageRecord } from "./records";
 import { editorDone, scenesDone, useRemoteDone } from "./remote-done";
 import { ScenesPanel } from "./scenes/ScenesPanel";
 import { ScriptStep } from "./ScriptStep";
@@ -23,13 +25,13 @@ import { saveResetsPrompts, transcriptChanged } from "./transcript-change";
 import type { SaveResult } from "./VideoEditor";
 
 interface LiveTexts {
-  source: VideoRecord;
+  source: Video;
   title: string;
   script: string;
   generationResult: string;
 }
 
-const liveTextsOf = (video: VideoRecord): LiveTexts => ({
+const liveTextsOf = (video: Video): LiveTexts => ({
   source: video,
   title: video.title,
   script: video.script,
@@ -37,7 +39,7 @@ const liveTextsOf = (video: VideoRecord): LiveTexts => ({
 });
 
 // The typed texts follow the stored ones whenever a save (or a reload) changes them.
-function useLiveTexts(video: VideoRecord) {
+function useLiveTexts(video: Video) {
   const [live, setLive] = useState(() => liveTextsOf(video));
   const stale =
     live.source !== video &&
@@ -83,7 +85,7 @@ function useImageList(loaded: ImageRecord[]) {
 }
 
 // Follows the stored transcript; a finished transcription has stored its result already.
-function useSavedTranscript(video: VideoRecord) {
+function useSavedTranscript(video: Video) {
   const [saved, setSaved] = useState({ source: video, text: video.transcript });
   const stale =
     saved.source !== video &&
@@ -94,26 +96,18 @@ function useSavedTranscript(video: VideoRecord) {
   return [text, set] as const;
 }
 
-// What the user changed in the fields that a save rebuilds from the stored video.
-function useTouched(updatedAt: string) {
-  const [touched, setTouched] = useState({ updatedAt, uploaded: null as boolean | null });
-  if (touched.updatedAt !== updatedAt) setTouched({ updatedAt, uploaded: null });
-  const current = touched.updatedAt === updatedAt ? touched : { updatedAt, uploaded: null };
-  const setUploaded = useCallback(
-    (uploaded: boolean) => setTouched((previous) => ({ ...previous, uploaded })),
-    [],
+// The picture chosen or removed, or the uploaded box changed: a save rebuilds these fields
+// from the stored video, so the form itself tells whether they differ.
+function formChanged(form: HTMLFormElement, video: Video): boolean {
+  const { elements } = form;
+  const thumbnail = elements.namedItem("thumbnail");
+  const uploaded = elements.namedItem("uploaded");
+  return (
+    (thumbnail instanceof HTMLInputElement && (thumbnail.files?.length ?? 0) > 0) ||
+    elements.namedItem("removeThumbnail") !== null ||
+    (uploaded instanceof HTMLInputElement && uploaded.value !== (video.uploaded ? "1" : "0"))
   );
-  return { uploaded: current.uploaded, setUploaded };
 }
-
-const formatAdded = (date: string) =>
-  new Intl.DateTimeFormat(currentLocale(), {
-    day: "2-digit",
-    month: "2-digit",
-    year: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-  }).format(new Date(date));
 
 export function VideoPage({ data }: { data: EditLoaderData }) {
   const t = useT();
@@ -133,7 +127,6 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const [live, setLive] = useLiveTexts(video);
   const [transcript, setTranscript] = useState(video.transcript);
   const [savedTranscript, setSavedTranscript] = useSavedTranscript(video);
-  const touched = useTouched(video.updatedAt);
 
   const [originalCount, setOriginalCount] = useState(() => data.audio.filter((track) => !isMergedTrack(track)).length);
   const [addedTrack, setAddedTrack] = useState<AudioRecord | null>(null);
@@ -188,13 +181,17 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     if (step) selectStep(step);
   }, [actionData, selectStep]);
 
-  const unsaved =
-    live.title !== video.title ||
-    live.script !== video.script ||
-    live.generationResult !== video.generationResult ||
-    transcriptChanged(savedTranscript, transcript) ||
-    (touched.uploaded !== null && touched.uploaded !== video.uploaded);
-  useLeaveGuard(unsaved);
+  // Asked only when the user leaves, so it reads the latest state.
+  const hasUnsavedChanges = useRef<() => boolean>(() => false);
+  useEffect(() => {
+    hasUnsavedChanges.current = () =>
+      live.title !== video.title ||
+      live.script !== video.script ||
+      live.generationResult !== video.generationResult ||
+      transcriptChanged(savedTranscript, transcript) ||
+      (formRef.current !== null && formChanged(formRef.current, video));
+  });
+  useLeaveGuard(hasUnsavedChanges);
 
   const getScript = useCallback(() => {
     const field = formRef.current?.elements.namedItem("script");
@@ -258,7 +255,6 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         video={video}
         fieldError={fieldError}
         autoFocus={titleFocused}
-        onUploadedChange={touched.setUploaded}
       />
     ),
     script: <ScriptStep video={video} error={fieldError("script")} />,
@@ -319,7 +315,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     <div className="flex flex-col gap-6">
       <div>
         <Link
-          to={channelPagePath(channel.id) + "/videos"}
+          to={videoListPath(channel.id)}
           className="text-sm font-medium text-brand-500 hover:text-brand-600 dark:text-brand-400"
         >
           {t("video.backToVideos", { channel: channel.name })}
@@ -328,7 +324,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           {t("video.editTitle", { title: video.title })}
         </h1>
         <p className="mt-1 text-sm text-gray-500 dark:text-gray-400">
-          {t("common.added", { date: formatAdded(video.createdAt) })}
+          {t("common.added", { date: formatDateTime(video.createdAt) })}
         </p>
       </div>
       <form
@@ -364,7 +360,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           </div>
         ))}
         <div className="flex flex-wrap justify-end gap-3 border-t border-gray-200 pt-5 dark:border-gray-800">
-          <Link to={channelPagePath(channel.id) + "/videos"} className={secondaryLinkClass}>
+          <Link to={videoListPath(channel.id)} className={secondaryLinkClass}>
             {t("common.cancel")}
           </Link>
           <Button type="submit" pending={submitting}>
