@@ -96,6 +96,18 @@ function useSavedTranscript(video: Video) {
   return [text, set] as const;
 }
 
+// The last save's answer. The router forgets it at the next navigation, and a change of step
+// is one, so the page keeps it until the next save.
+function useSaveAnswer() {
+  const actionData = useActionData() as SaveResult | undefined;
+  const [state, setState] = useState({ seen: actionData, result: actionData });
+  if (state.seen !== actionData) {
+    setState({ seen: actionData, result: actionData ?? state.result });
+  }
+  const clear = useCallback(() => setState((previous) => ({ ...previous, result: undefined })), []);
+  return { result: state.seen !== actionData ? (actionData ?? state.result) : state.result, clear };
+}
+
 // The picture chosen or removed, or the uploaded box changed: a save rebuilds these fields
 // from the stored video, so the form itself tells whether they differ.
 function formChanged(form: HTMLFormElement, video: Video): boolean {
@@ -121,7 +133,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const submit = useSubmit();
   const location = useLocation();
   const navigation = useNavigation();
-  const actionData = useActionData() as SaveResult | undefined;
+  const answer = useSaveAnswer();
   const [searchParams, setSearchParams] = useSearchParams();
 
   const [live, setLive] = useLiveTexts(video);
@@ -173,13 +185,13 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   );
 
   // A refused field is shown on its step, once for each new answer.
-  const handledAnswer = useRef<SaveResult | undefined>(actionData);
+  const handledAnswer = useRef(answer.result);
   useEffect(() => {
-    if (actionData === handledAnswer.current) return;
-    handledAnswer.current = actionData;
-    const step = actionData && "error" in actionData ? stepOfField(actionData.field) : null;
+    if (answer.result === handledAnswer.current) return;
+    handledAnswer.current = answer.result;
+    const step = answer.result && "error" in answer.result ? stepOfField(answer.result.field) : null;
     if (step) selectStep(step);
-  }, [actionData, selectStep]);
+  }, [answer.result, selectStep]);
 
   // Asked only when the user leaves, so it reads the latest state.
   const hasUnsavedChanges = useRef<() => boolean>(() => false);
@@ -236,6 +248,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     event.preventDefault();
     const form = event.currentTarget;
     if (saveResetsPrompts(savedTranscript, transcript) && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
+    answer.clear();
     await submit(form, {
       method: "post",
       encType: "multipart/form-data",
@@ -245,7 +258,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   };
 
   const submitting = navigation.state === "submitting";
-  const failure = actionData && "error" in actionData ? actionData : null;
+  const failure = answer.result && "error" in answer.result ? answer.result : null;
   const fieldError = (name: string) => (failure?.field === name ? failure.error : undefined);
   const generalError = failure && !stepOfField(failure.field) ? failure.error : null;
 
@@ -345,7 +358,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           imageCount={imageList.images.length}
           onSelect={selectStep}
         />
-        {actionData && "saved" in actionData && !submitting && <Alert tone="success">{t("video.saved")}</Alert>}
+        {answer.result && "saved" in answer.result && !submitting && <Alert tone="success">{t("video.saved")}</Alert>}
         {generalError && <Alert tone="error">{generalError}</Alert>}
         {stepIds.map((step) => (
           <div
