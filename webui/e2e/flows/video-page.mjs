@@ -77,7 +77,7 @@ async function paste(page, selector, value) {
   await page.locator(selector).evaluate((field, text) => {
     const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), "value").set;
     setter.call(field, text);
-    field.dispatchEvent(new Event("input", { bubbles: true }));
+    field.dispatchEvent(new window.Event("input", { bubbles: true }));
   }, value);
 }
 
@@ -373,7 +373,7 @@ export const flows = [
       const copy = page.locator("#panel-generation").getByRole("button", { name: "Copy" }).first();
       await copy.click();
       await page.locator("#panel-generation").getByRole("button", { name: "Copied" }).waitFor();
-      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await box.inputValue());
+      assert.equal(await page.evaluate(() => window.navigator.clipboard.readText()), await box.inputValue());
       await page.locator("#panel-generation").getByRole("button", { name: "Copy" }).first().waitFor({ timeout: 5000 });
 
       // The combined text follows the typed script.
