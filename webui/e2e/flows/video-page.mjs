@@ -181,6 +181,38 @@ export const flows = [
     },
   ],
   [
+    "one save sends every named field of all steps in one PATCH and keeps the step; Enter sends nothing",
+    async (page, { origin, assert, backend, apiLog }) => {
+      const video = await makeVideo(backend, { fields: { script: "One. Two." }, audio: true });
+      await openVideo(page, origin, video, { tab: "audio" });
+      await paste(page, 'textarea[name="transcript"]', "[00:00] One. [00:02] Two.");
+      await tab(page, "title").click();
+      const before = apiLog.length;
+      await page.getByRole("textbox", { name: "Title" }).fill("Second name");
+      await page.getByRole("textbox", { name: "Title" }).press("Enter");
+      await tab(page, "script").click();
+      assert.deepEqual(patches(apiLog, before), [], "Enter in a field sends nothing");
+
+      await save(page);
+      await saved(page, apiLog, before);
+      const [patch] = patches(apiLog, before);
+      assert.equal(patch.uri, video.api);
+      const names = [...patch.body.matchAll(/name="([^"]+)"/g)].map((match) => match[1]);
+      assert.deepEqual(names.sort(), ["generationResult", "scenes", "script", "title", "transcript", "uploaded"]);
+      assert.equal(tabParam(page), "script");
+      const stored = (await backend.json("GET", video.api)).value;
+      assert.deepEqual([stored.title, stored.transcript], ["Second name", "[00:00] One. [00:02] Two."]);
+      const { scenes } = (await backend.json("GET", `${video.api}/scenes`)).value;
+      assert.deepEqual(
+        scenes.map((scene) => [scene.number, scene.start, scene.text]),
+        [
+          [1, "00:00", "One."],
+          [2, "00:02", "Two."],
+        ],
+      );
+    },
+  ],
+  [
     "a blank title on another step switches to the title step and sends nothing",
     async (page, { origin, assert, backend, apiLog }) => {
       const video = await makeVideo(backend);
@@ -341,6 +373,17 @@ export const flows = [
       const before = apiLog.length;
       await save(page);
       await saved(page, apiLog, before);
+      // A chosen picture counts too.
+      await page.locator('input[name="thumbnail"]').setInputFiles({ name: "cover.png", mimeType: "image/png", buffer: onePixelPng });
+      await page.getByRole("link", { name: /Videos of/ }).click();
+      await question(page).getByRole("button", { name: "Cancel" }).click();
+      await page.getByRole("button", { name: "Remove image" }).click();
+      await page.getByRole("link", { name: /Videos of/ }).click();
+      await question(page).getByRole("button", { name: "Cancel" }).click();
+      const again = apiLog.length;
+      await save(page);
+      await saved(page, apiLog, again);
+      assert.equal((await backend.json("GET", video.api)).value.thumbnailUrl, null);
       await page.getByRole("link", { name: /Videos of/ }).click();
       await until("the video list", () => new URL(page.url()).pathname === `/channels/${video.channel.id}/videos`);
       assert.equal(await question(page).count(), 0);
