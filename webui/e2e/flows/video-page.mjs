@@ -2,7 +2,7 @@
 // script and generation steps, and the leave guard. Channels and videos are made through the API.
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
-import { acceptAgreement, openApp, until } from "../helpers.mjs";
+import { acceptAgreement, openApp } from "../helpers.mjs";
 
 // 0.1 s of 16-bit mono silence at 16 kHz.
 function silentWav(samples = 1600) {
