@@ -167,6 +167,19 @@ export const flows = [
     },
   ],
   [
+    "a video whose only audio is the joined track never has the audio step done",
+    async (page, { origin, assert, backend }) => {
+      const video = await makeVideo(backend, { fields: { script: "One.", transcript: "[00:00] One." } });
+      const base = `${video.api}/audio/merged`;
+      const upload = `${base}/${(await backend.json("POST", base)).value.id}`;
+      await backend.request({ method: "PUT", uri: `${upload}?position=0`, body: silentWav() });
+      assert.equal((await backend.json("POST", `${upload}/finish`)).status, 201);
+      await openVideo(page, origin, video, { tab: "generation" });
+      assert.equal(await selectedStep(page), "tab-audio");
+      assert.equal(await page.getByLabel("audio files: 0").innerText(), "0");
+    },
+  ],
+  [
     "the scenes step is done once every stored scene has a picture",
     async (page, { origin, assert, backend }) => {
       const scenes = JSON.stringify([{ number: 1, key: "00-00", start: "00:00", end: null, duration: null, text: "One." }]);
