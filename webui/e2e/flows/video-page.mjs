@@ -2,7 +2,7 @@
 // script and generation steps, and the leave guard. Channels and videos are made through the API.
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
-import { acceptAgreement, openApp } from "../helpers.mjs";
+import { acceptAgreement, openApp, until } from "../helpers.mjs";
 
 // 0.1 s of 16-bit mono silence at 16 kHz.
 function silentWav(samples = 1600) {
@@ -180,17 +180,22 @@ export const flows = [
     },
   ],
   [
-    "the scenes step is done once every stored scene has a picture",
-    async (page, { origin, assert, backend }) => {
+    "the scenes and editor steps are done as the backend answers, asked again on a change of step",
+    async (page, { origin, backend }) => {
       const scenes = JSON.stringify([{ number: 1, key: "00-00", start: "00:00", end: null, duration: null, text: "One." }]);
       const video = await makeVideo(backend, { fields: { transcript: "[00:00] One.", scenes } });
       await openVideo(page, origin, video, { tab: "scenes" });
-      const label = () => tab(page, "scenes").innerText();
-      assert.doesNotMatch(await label(), /completed/);
+      const isDone = async (step) => /completed/.test(await tab(page, step).innerText());
+      await until("the first answers", async () => (await page.locator(".fixed.animate-pulse").count()) === 0);
+      if ((await isDone("scenes")) || (await isDone("editor"))) throw new Error("nothing is done yet");
+
       await uploadFile(backend, `${video.api}/images`, "00-00.png", "image/png", onePixelPng);
-      // Asked again on a change of step.
+      const render = `${video.api}/editor/render`;
+      const upload = `${render}/${(await backend.json("POST", render)).value.id}`;
+      await backend.request({ method: "PUT", uri: `${upload}?position=0`, body: Buffer.from("not checked here") });
+      await backend.json("POST", `${upload}/finish`);
       await tab(page, "editor").click();
-      await until("the scenes step to be done", async () => /completed/.test(await label()));
+      await until("both steps to be done", async () => (await isDone("scenes")) && (await isDone("editor")));
     },
   ],
   [
