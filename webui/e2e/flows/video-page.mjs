@@ -42,7 +42,8 @@ async function uploadFile(backend, uri, name, type, bytes) {
 
 let made = 0;
 
-// A fresh channel with one video, its texts set through the API; `audio` adds one original track.
+// A fresh channel with one video, its texts set through the API; `audio` adds one original track
+// (of that many samples at 16 kHz when it is a number).
 async function makeVideo(backend, { fields = {}, audio = false, prompts } = {}) {
   const folder = path.join(backend.home, "channels");
   await mkdir(folder, { recursive: true });
@@ -55,7 +56,10 @@ async function makeVideo(backend, { fields = {}, audio = false, prompts } = {}) 
     const saved = await backend.form("PATCH", api, { title: video.title, ...fields });
     if (saved.status !== 200) throw new Error(`setting the video up answered ${saved.status}`);
   }
-  if (audio) await uploadFile(backend, `${api}/audio`, "voice.wav", "audio/wav", silentWav());
+  if (audio) {
+    const wav = silentWav(typeof audio === "number" ? audio : undefined);
+    await uploadFile(backend, `${api}/audio`, "voice.wav", "audio/wav", wav);
+  }
   if (prompts) await backend.json("PUT", `/channels/${channel.id}/settings`, { scenesGenerationPrompts: prompts });
   return { channel, video, api, page: `/channels/${channel.id}/videos/${video.id}/edit` };
 }
@@ -201,9 +205,12 @@ export const flows = [
   [
     "one save sends every named field of all steps in one PATCH and keeps the step; Enter sends nothing",
     async (page, { origin, assert, backend, apiLog }) => {
-      const video = await makeVideo(backend, { fields: { script: "One. Two." }, audio: true });
+      const video = await makeVideo(backend, { fields: { script: "One. Two." }, audio: 3 * 16000 });
       await openVideo(page, origin, video, { tab: "audio" });
       await paste(page, 'textarea[name="transcript"]', "[00:00] One. [00:02] Two.");
+      // The track's length, read from its header, ends the last scene.
+      const scenesField = page.locator('input[name="scenes"]');
+      await until("the track's length", async () => JSON.parse(await scenesField.inputValue())[1]?.end === "00:03");
       await tab(page, "title").click();
       const before = apiLog.length;
       await page.getByRole("textbox", { name: "Title" }).fill("Second name");
@@ -222,10 +229,10 @@ export const flows = [
       assert.deepEqual([stored.title, stored.transcript], ["Second name", "[00:00] One. [00:02] Two."]);
       const { scenes } = (await backend.json("GET", `${video.api}/scenes`)).value;
       assert.deepEqual(
-        scenes.map((scene) => [scene.number, scene.start, scene.text]),
+        scenes.map((scene) => [scene.number, scene.start, scene.end, scene.duration, scene.text]),
         [
-          [1, "00:00", "One."],
-          [2, "00:02", "Two."],
+          [1, "00:00", "00:02", 2, "One."],
+          [2, "00:02", "00:03", 1, "Two."],
         ],
       );
     },
@@ -435,7 +442,7 @@ export const flows = [
       await copy.click();
       await page.locator("#panel-generation").getByRole("button", { name: "Copied" }).waitFor();
       assert.equal(await page.evaluate(() => window.navigator.clipboard.readText()), await box.inputValue());
-      await page.locator("#panel-generation").getByRole("button", { name: "Copy" }).first().waitFor({ timeout: 5000 });
+      await page.locator("#panel-generation").getByRole("button", { name: "Copy" }).first().waitFor();
 
       // The combined text follows the typed script.
       await tab(page, "script").click();
