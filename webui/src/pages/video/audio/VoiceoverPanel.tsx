@@ -1,4 +1,5 @@
-import type { AudioRecord, ElevenLabsKey, VoiceSettings } from "../records";
+import type { ElevenLabsKey, VoiceSettings } from "../../../lib/elevenlabs";
+import type { AudioRecord } from "../records";
 
 export interface VoiceoverPanelProps {
   channelId: string;
