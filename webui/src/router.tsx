@@ -4,7 +4,23 @@ import { NotFoundPage, RouteErrorPage } from "./shell/ErrorPages";
 
 // The pages, each a module of its own under pages/<page>/ (see pages/README.md), fetched with
 // `lazy` the first time one of its routes matches; the home page is part of the entry.
-const pages: RouteObject[] = [];
+const pages: RouteObject[] = [
+  {
+    path: "channels",
+    children: [
+      {
+        path: ":channelId/videos/:id/edit",
+        lazy: () =>
+          import("./pages/video/VideoEditor").then((page) => ({
+            Component: page.EditVideoPage,
+            loader: page.editLoader,
+            action: page.editAction,
+            shouldRevalidate: page.shouldRevalidate,
+          })),
+      },
+    ],
+  },
+];
 
 export const routes: RouteObject[] = [
   {

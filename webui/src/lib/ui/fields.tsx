@@ -19,6 +19,11 @@ export const labelClass = "mb-1.5 block text-sm font-medium text-gray-700 dark:t
 
 export const checkboxClass = "size-4 shrink-0 cursor-pointer rounded accent-brand-500";
 
+// The mark after a required field's label, a blank before it.
+export function RequiredMark() {
+  return <span className="text-error-500"> *</span>;
+}
+
 export function FieldMessage({ error, hint, id }: { error?: ReactNode; hint?: ReactNode; id?: string }) {
   if (error) {
     return (

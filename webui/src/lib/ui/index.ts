@@ -3,6 +3,7 @@ export { cx } from "./cx";
 export { Button, Spinner, primaryLinkClass, secondaryLinkClass, type ButtonProps, type ButtonVariant } from "./buttons";
 export {
   FieldMessage,
+  RequiredMark,
   Input,
   TextArea,
   checkboxClass,
@@ -18,3 +19,5 @@ export { Avatar, initials } from "./avatar";
 export { Badge } from "./badge";
 export { Modal, type ModalProps } from "./modal";
 export { ConfirmProvider, useConfirm, type Confirm } from "./confirm";
+export { ImageField, type ImageFieldProps } from "./image-field";
+export { CollapsibleSection, type CollapsibleSectionProps } from "./collapsible-section";

@@ -1,0 +1,377 @@
+import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
+import { Link, useActionData, useLocation, useNavigation, useSearchParams, useSubmit } from "react-router";
+import { api } from "../../lib/api";
+import { currentLocale, useT } from "../../lib/i18n";
+import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
+import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
+import { channelPagePath, videoApiUrl } from "./addresses";
+import { useAudioDuration } from "./audio-duration";
+import { AudioManager } from "./audio/AudioManager";
+import { VoiceoverPanel } from "./audio/VoiceoverPanel";
+import { GenerationStep } from "./generation/GenerationStep";
+import { sameImageList } from "./image-list";
+import { ImageGallery } from "./images/ImageGallery";
+import { useLeaveGuard } from "./leave-guard";
+import type { AudioRecord, EditLoaderData, ImageRecord, VideoRecord } from "./records";
+import { editorDone, scenesDone, useRemoteDone } from "./remote-done";
+import { ScenesPanel } from "./scenes/ScenesPanel";
+import { ScriptStep } from "./ScriptStep";
+import { StepTabs } from "./StepTabs";
+import { activeStep, isStepId, requestedStep, stepIds, stepOfField, type DoneFlags, type StepId } from "./steps";
+import { TitleStep } from "./title/TitleStep";
+import { saveResetsPrompts, transcriptChanged } from "./transcript-change";
+import type { SaveResult } from "./VideoEditor";
+
+interface LiveTexts {
+  source: VideoRecord;
+  title: string;
+  script: string;
+  generationResult: string;
+}
+
+const liveTextsOf = (video: VideoRecord): LiveTexts => ({
+  source: video,
+  title: video.title,
+  script: video.script,
+  generationResult: video.generationResult,
+});
+
+// The typed texts follow the stored ones whenever a save (or a reload) changes them.
+function useLiveTexts(video: VideoRecord) {
+  const [live, setLive] = useState(() => liveTextsOf(video));
+  const stale =
+    live.source !== video &&
+    (live.source.title !== video.title ||
+      live.source.script !== video.script ||
+      live.source.generationResult !== video.generationResult ||
+      live.source.updatedAt !== video.updatedAt);
+  if (stale) setLive(liveTextsOf(video));
+  return [stale ? liveTextsOf(video) : live, setLive] as const;
+}
+
+interface ImageListState {
+  list: ImageRecord[];
+  loaded: ImageRecord[];
+  // Remounts the gallery when another step replaced the list under it.
+  galleryKey: number;
+  // Counts every change of the list, so the scenes check asks again.
+  version: number;
+}
+
+function useImageList(loaded: ImageRecord[]) {
+  const [state, setState] = useState<ImageListState>({ list: loaded, loaded, galleryKey: 0, version: 0 });
+  if (state.loaded !== loaded) {
+    setState((previous) =>
+      sameImageList(previous.list, loaded)
+        ? { ...previous, loaded }
+        : { list: loaded, loaded, galleryKey: previous.galleryKey + 1, version: previous.version + 1 },
+    );
+  }
+  const replace = useCallback((next: ImageRecord[]) => {
+    setState((previous) =>
+      sameImageList(previous.list, next)
+        ? previous
+        : { ...previous, list: next, galleryKey: previous.galleryKey + 1, version: previous.version + 1 },
+    );
+  }, []);
+  const fromGallery = useCallback((next: ImageRecord[]) => {
+    setState((previous) =>
+      sameImageList(previous.list, next) ? previous : { ...previous, list: next, version: previous.version + 1 },
+    );
+  }, []);
+  return { images: state.list, galleryKey: state.galleryKey, version: state.version, replace, fromGallery };
+}
+
+// Follows the stored transcript; a finished transcription has stored its result already.
+function useSavedTranscript(video: VideoRecord) {
+  const [saved, setSaved] = useState({ source: video, text: video.transcript });
+  const stale =
+    saved.source !== video &&
+    (saved.source.transcript !== video.transcript || saved.source.updatedAt !== video.updatedAt);
+  if (stale) setSaved({ source: video, text: video.transcript });
+  const text = stale ? video.transcript : saved.text;
+  const set = useCallback((next: string) => setSaved((previous) => ({ ...previous, text: next })), []);
+  return [text, set] as const;
+}
+
+// What the user changed in the fields that a save rebuilds from the stored video.
+function useTouched(updatedAt: string) {
+  const [touched, setTouched] = useState({ updatedAt, uploaded: null as boolean | null });
+  if (touched.updatedAt !== updatedAt) setTouched({ updatedAt, uploaded: null });
+  const current = touched.updatedAt === updatedAt ? touched : { updatedAt, uploaded: null };
+  const setUploaded = useCallback(
+    (uploaded: boolean) => setTouched((previous) => ({ ...previous, uploaded })),
+    [],
+  );
+  return { uploaded: current.uploaded, setUploaded };
+}
+
+const formatAdded = (date: string) =>
+  new Intl.DateTimeFormat(currentLocale(), {
+    day: "2-digit",
+    month: "2-digit",
+    year: "numeric",
+    hour: "2-digit",
+    minute: "2-digit",
+  }).format(new Date(date));
+
+export function VideoPage({ data }: { data: EditLoaderData }) {
+  const t = useT();
+  const { channel, video, channelSettings, elevenLabsKeys } = data;
+  const apiUrl = videoApiUrl(channel.id, video.id);
+  const audioApiUrl = apiUrl + "/audio";
+  const imagesApiUrl = apiUrl + "/images";
+
+  const formRef = useRef<HTMLFormElement>(null);
+  const confirm = useConfirm();
+  const submit = useSubmit();
+  const location = useLocation();
+  const navigation = useNavigation();
+  const actionData = useActionData() as SaveResult | undefined;
+  const [searchParams, setSearchParams] = useSearchParams();
+
+  const [live, setLive] = useLiveTexts(video);
+  const [transcript, setTranscript] = useState(video.transcript);
+  const [savedTranscript, setSavedTranscript] = useSavedTranscript(video);
+  const touched = useTouched(video.updatedAt);
+
+  const [originalCount, setOriginalCount] = useState(() => data.audio.filter((track) => !isMergedTrack(track)).length);
+  const [addedTrack, setAddedTrack] = useState<AudioRecord | null>(null);
+  const [transcribeUrl, setTranscribeUrl] = useState<string | null>(() => {
+    const originals = data.audio.filter((track) => !isMergedTrack(track));
+    const merged = data.audio.find(isMergedTrack);
+    return pickTranscriptionTrack(originals, merged)?.url ?? null;
+  });
+  const duration = useAudioDuration(transcribeUrl);
+  const scenesField = useMemo(() => JSON.stringify(buildScenes(transcript, duration)), [transcript, duration]);
+
+  const imageList = useImageList(data.images);
+
+  const requested = requestedStep(searchParams.get("tab"));
+  // The scenes and editor flags lock nothing, so the active step does not wait for them.
+  const lockFlags: DoneFlags = {
+    title: live.title.trim() !== "",
+    script: live.script.trim() !== "",
+    audio: originalCount > 0 && transcript.trim() !== "",
+    generation: live.generationResult.trim() !== "",
+    images: imageList.images.length > 0,
+    scenes: false,
+    editor: false,
+  };
+  const active = activeStep(requested, lockFlags);
+  const scenesFlag = useRemoteDone(apiUrl + "/scenes", scenesDone, `${active}|${video.updatedAt}|${imageList.version}`);
+  const editorFlag = useRemoteDone(apiUrl + "/editor/videos", editorDone, active);
+  const done: DoneFlags = { ...lockFlags, scenes: scenesFlag, editor: editorFlag };
+  const [titleFocused] = useState(() => active === "title");
+
+  const selectStep = useCallback(
+    (step: StepId) => {
+      setSearchParams(
+        (previous) => {
+          const next = new URLSearchParams(previous);
+          if (step === "title") next.delete("tab");
+          else next.set("tab", step);
+          return next;
+        },
+        { replace: true, preventScrollReset: true },
+      );
+    },
+    [setSearchParams],
+  );
+
+  // A refused field is shown on its step, once for each new answer.
+  const handledAnswer = useRef<SaveResult | undefined>(actionData);
+  useEffect(() => {
+    if (actionData === handledAnswer.current) return;
+    handledAnswer.current = actionData;
+    const step = actionData && "error" in actionData ? stepOfField(actionData.field) : null;
+    if (step) selectStep(step);
+  }, [actionData, selectStep]);
+
+  const unsaved =
+    live.title !== video.title ||
+    live.script !== video.script ||
+    live.generationResult !== video.generationResult ||
+    transcriptChanged(savedTranscript, transcript) ||
+    (touched.uploaded !== null && touched.uploaded !== video.uploaded);
+  useLeaveGuard(unsaved);
+
+  const getScript = useCallback(() => {
+    const field = formRef.current?.elements.namedItem("script");
+    return field instanceof HTMLTextAreaElement ? field.value : "";
+  }, []);
+
+  const onTranscribed = useCallback(
+    (result: string) => {
+      setSavedTranscript(result);
+      api(apiUrl + "/scenes", {
+        method: "PUT",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ scenes: buildScenes(result, duration) }),
+      }).catch(() => {});
+    },
+    [apiUrl, duration, setSavedTranscript],
+  );
+
+  const onInput = (event: FormEvent<HTMLFormElement>) => {
+    const field = event.target as HTMLInputElement | HTMLTextAreaElement;
+    if (field.name === "title" || field.name === "script" || field.name === "generationResult") {
+      const { name, value } = field;
+      setLive((previous) => ({ ...previous, [name]: value }));
+    }
+  };
+
+  // The steps share one form: Enter in a one-line field must not send it.
+  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
+    if (event.key === "Enter" && event.target instanceof HTMLInputElement) event.preventDefault();
+  };
+
+  const onInvalid = (event: FormEvent<HTMLFormElement>) => {
+    const first = Array.from(event.currentTarget.elements).find(
+      (element) => "validity" in element && !(element as HTMLInputElement).validity.valid,
+    );
+    if (first !== event.target) return;
+    const step = (first as HTMLElement).closest("[data-tab]")?.getAttribute("data-tab");
+    if (isStepId(step) && step !== active) selectStep(step);
+  };
+
+  const onSubmit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    const form = event.currentTarget;
+    if (saveResetsPrompts(savedTranscript, transcript) && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
+    await submit(form, {
+      method: "post",
+      encType: "multipart/form-data",
+      action: location.pathname + location.search,
+      preventScrollReset: true,
+    });
+  };
+
+  const submitting = navigation.state === "submitting";
+  const failure = actionData && "error" in actionData ? actionData : null;
+  const fieldError = (name: string) => (failure?.field === name ? failure.error : undefined);
+  const generalError = failure && !stepOfField(failure.field) ? failure.error : null;
+
+  const panels: Record<StepId, ReactNode> = {
+    title: (
+      <TitleStep
+        video={video}
+        fieldError={fieldError}
+        autoFocus={titleFocused}
+        onUploadedChange={touched.setUploaded}
+      />
+    ),
+    script: <ScriptStep video={video} error={fieldError("script")} />,
+    audio: (
+      <div className="flex flex-col gap-6">
+        <VoiceoverPanel
+          channelId={channel.id}
+          settings={channelSettings.elevenLabs}
+          keys={elevenLabsKeys}
+          audioApiUrl={audioApiUrl}
+          getScript={getScript}
+          onVoiced={setAddedTrack}
+        />
+        <AudioManager
+          apiUrl={audioApiUrl}
+          initialTracks={data.audio}
+          addedTrack={addedTrack}
+          onTranscribeAudioChange={setTranscribeUrl}
+          onCountChange={setOriginalCount}
+          transcript={transcript}
+          onTranscriptChange={setTranscript}
+          onTranscribed={onTranscribed}
+          transcriptError={fieldError("transcript")}
+          getScript={getScript}
+        />
+      </div>
+    ),
+    generation: (
+      <GenerationStep
+        video={video}
+        prompts={channelSettings.scenesGenerationPrompts}
+        script={live.script}
+        channelId={channel.id}
+        error={fieldError("generationResult")}
+      />
+    ),
+    images: (
+      <ImageGallery
+        key={imageList.galleryKey}
+        apiUrl={imagesApiUrl}
+        initialImages={imageList.images}
+        onImagesChange={imageList.fromGallery}
+      />
+    ),
+    scenes: (
+      <ScenesPanel
+        videoApiUrl={apiUrl}
+        imagesApiUrl={imagesApiUrl}
+        active={active === "scenes"}
+        reloadKey={`${video.updatedAt}|${imageList.images.length}`}
+        onImagesChange={imageList.replace}
+      />
+    ),
+    editor: null,
+  };
+
+  return (
+    <div className="flex flex-col gap-6">
+      <div>
+        <Link
+          to={channelPagePath(channel.id) + "/videos"}
+          className="text-sm font-medium text-brand-500 hover:text-brand-600 dark:text-brand-400"
+        >
+          {t("video.backToVideos", { channel: channel.name })}
+        </Link>
+        <h1 className="mt-3 text-xl font-semibold wrap-break-word text-gray-800 dark:text-white/90">
+          {t("video.editTitle", { title: video.title })}
+        </h1>
+        <p className="mt-1 text-sm text-gray-500 dark:text-gray-400">
+          {t("common.added", { date: formatAdded(video.createdAt) })}
+        </p>
+      </div>
+      <form
+        ref={formRef}
+        method="post"
+        encType="multipart/form-data"
+        onSubmit={onSubmit}
+        onInput={onInput}
+        onKeyDown={onKeyDown}
+        onInvalidCapture={onInvalid}
+        className="flex flex-col gap-6"
+      >
+        <input type="hidden" name="scenes" value={scenesField} />
+        <StepTabs
+          active={active}
+          done={done}
+          audioCount={originalCount}
+          imageCount={imageList.images.length}
+          onSelect={selectStep}
+        />
+        {actionData && "saved" in actionData && !submitting && <Alert tone="success">{t("video.saved")}</Alert>}
+        {generalError && <Alert tone="error">{generalError}</Alert>}
+        {stepIds.map((step) => (
+          <div
+            key={step}
+            role="tabpanel"
+            id={`panel-${step}`}
+            aria-labelledby={`tab-${step}`}
+            data-tab={step}
+            hidden={step !== active}
+          >
+            {panels[step]}
+          </div>
+        ))}
+        <div className="flex flex-wrap justify-end gap-3 border-t border-gray-200 pt-5 dark:border-gray-800">
+          <Link to={channelPagePath(channel.id) + "/videos"} className={secondaryLinkClass}>
+            {t("common.cancel")}
+          </Link>
+          <Button type="submit" pending={submitting}>
+            {t("common.saveChanges")}
+          </Button>
+        </div>
+      </form>
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+import { useCallback, useEffect } from "react";
+import { useBlocker, type BlockerFunction } from "react-router";
+import { t } from "../../lib/i18n";
+import { useConfirm } from "../../lib/ui";
+
+// The page's one guard (the router asks only the last blocker): leaving for another path with
+// unsaved changes asks first, and so does closing or reloading the window.
+export function useLeaveGuard(unsaved: boolean): void {
+  const confirm = useConfirm();
+  const shouldBlock = useCallback<BlockerFunction>(
+    ({ currentLocation, nextLocation }) => unsaved && currentLocation.pathname !== nextLocation.pathname,
+    [unsaved],
+  );
+  const blocker = useBlocker(shouldBlock);
+
+  useEffect(() => {
+    if (blocker.state !== "blocked") return;
+    void confirm(t("video.leaveConfirm")).then((leave) => (leave ? blocker.proceed() : blocker.reset()));
+  }, [blocker, confirm]);
+
+  useEffect(() => {
+    if (!unsaved) return;
+    const onBeforeUnload = (event: BeforeUnloadEvent) => {
+      event.preventDefault();
+      event.returnValue = "";
+    };
+    window.addEventListener("beforeunload", onBeforeUnload);
+    return () => window.removeEventListener("beforeunload", onBeforeUnload);
+  }, [unsaved]);
+}
