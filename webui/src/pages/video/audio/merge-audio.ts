@@ -18,7 +18,7 @@ async function decode(context: BaseAudioContext, bytes: ArrayBuffer, n: number):
     return await context.decodeAudioData(bytes);
   } catch (error) {
     if (error instanceof RangeError) throw tooLong();
-    throw new Error(t("audio.decodeFailed", { n }));
+    throw new Error(t("audio.decodeFailed", { n }), { cause: error });
   }
 }
 
