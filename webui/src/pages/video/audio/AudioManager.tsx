@@ -317,7 +317,7 @@ function UploadProgress({ row }: { row: UploadRow }) {
 function JobBox({ job, onCancel }: { job: TranscriptionJob; onCancel: () => void }) {
   const progress = typeof job.progress === "number" ? job.progress : null;
   return (
-    <div className="flex flex-col gap-3 rounded-xl border border-brand-200 bg-brand-50 px-4 py-3 dark:border-brand-500/30 dark:bg-brand-500/10">
+    <div className="flex flex-col gap-3 rounded-xl border border-brand-300 bg-brand-50 px-4 py-3 dark:border-brand-500/30 dark:bg-brand-500/10">
       <div className="flex flex-wrap items-center justify-between gap-3 text-sm text-gray-800 dark:text-white/90">
         <span className="min-w-0 wrap-break-word">
           {job.stage}
