@@ -159,7 +159,7 @@ export const flows = [
       await panel.getByText("take 1", { exact: true }).waitFor();
       assert.equal(requests(apiLog, "GET", /\/file\?/).length, 0);
       await panel.getByRole("button", { name: "take 1" }).click();
-      const player = panel.locator("audio");
+      const player = panel.locator("audio:not([hidden])");
       await player.waitFor();
       assert.match(await player.getAttribute("src"), /^blob:/);
       await until("the player's metadata", () => player.evaluate((audio) => audio.readyState >= 1));
