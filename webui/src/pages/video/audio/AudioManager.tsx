@@ -91,8 +91,12 @@ export function AudioManager({
   });
 
   const transcriptionUrl = transcriptionTrack?.url ?? null;
-  useEffect(() => onCountChange(tracks.length), [tracks.length, onCountChange]);
-  useEffect(() => onTranscribeAudioChange(transcriptionUrl), [transcriptionUrl, onTranscribeAudioChange]);
+  useEffect(() => {
+    onCountChange(tracks.length);
+  }, [tracks.length, onCountChange]);
+  useEffect(() => {
+    onTranscribeAudioChange(transcriptionUrl);
+  }, [transcriptionUrl, onTranscribeAudioChange]);
 
   const uploading = uploads.rows.length > 0;
   const merging = mergeProgress !== null;
