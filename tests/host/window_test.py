@@ -438,7 +438,9 @@ def main():
     global drag_source
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
     drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
+    # The web view's helper processes may still be writing their shader cache as the program
+    # ends; a leftover file there must not fail a run whose checks all passed.
+    with tempfile.TemporaryDirectory(prefix="morvane-host-test-", ignore_cleanup_errors=True) as home:
         env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",

@@ -130,7 +130,12 @@ export async function routeApi(context, backend) {
     const url = new URL(request.url());
     const headers = Object.entries(await request.allHeaders()).filter(([name]) => !name.startsWith(":"));
     const body = request.postDataBuffer() ?? undefined;
-    const entry = { method: request.method(), uri: url.pathname + url.search, body: body?.toString("utf8") ?? "" };
+    const entry = {
+      method: request.method(),
+      uri: url.pathname + url.search,
+      range: request.headers().range,
+      body: body?.toString("utf8") ?? "",
+    };
     log.push(entry);
     try {
       const answer = await backend.request({ method: entry.method, uri: entry.uri, headers, body });

@@ -41,17 +41,25 @@ export function newContext(browser) {
 }
 
 // Like the host's asset scheme: a known file is served as is, any other path gets index.html.
-export async function serveApp(context, distDir) {
-  const root = path.resolve(distDir);
+// Further folders (the test harness) are looked in after the first.
+export async function serveApp(context, distDir, ...moreDirs) {
+  const roots = [distDir, ...moreDirs].map((dir) => path.resolve(dir));
   await context.route(`${APP_ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());
-    let file = path.join(root, decodeURIComponent(url.pathname));
-    if (!file.startsWith(root + path.sep)) file = path.join(root, "index.html");
+    const name = decodeURIComponent(url.pathname);
+    let file;
     let body;
-    try {
-      body = await readFile(file);
-    } catch {
-      file = path.join(root, "index.html");
+    for (const root of roots) {
+      const candidate = path.join(root, name);
+      if (!candidate.startsWith(root + path.sep)) continue;
+      body = await readFile(candidate).catch(() => undefined);
+      if (body) {
+        file = candidate;
+        break;
+      }
+    }
+    if (!body) {
+      file = path.join(roots[0], "index.html");
       body = await readFile(file);
     }
     const type = TYPES[path.extname(file)] ?? "application/octet-stream";

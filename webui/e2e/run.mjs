@@ -13,6 +13,7 @@ import { startLoopback } from "./loopback.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.join(here, "..", "dist");
+const harness = path.join(here, "..", "test-results", "harness");
 const shots = path.join(here, "..", "test-results", "screenshots");
 await mkdir(shots, { recursive: true });
 
@@ -39,10 +40,10 @@ for (const file of files) {
     backend = await startApiPipe(services, suite.backendEnv);
     context = await newContext(browser);
     context.setDefaultTimeout(10_000);
-    await serveApp(context, dist);
+    await serveApp(context, dist, harness);
     const apiLog = await routeApi(context, backend);
     const host = await installHost(context, API_ORIGIN + "/");
-    const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN, host, fakes };
+    const env = { backend, apiLog, assert, shots, origin: APP_ORIGIN, api: API_ORIGIN, host, fakes };
 
     const page = await context.newPage();
     // An uncaught error in the page fails the flow it happened in.

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { api, API, ApiError, cloneFormData, toActionError } from "./api";
+import { api, API, ApiError, cloneFormData, plainApi, toActionError } from "./api";
 import { jsonAnswer, stubFetch } from "../test/fetch-stub";
 
 afterEach(() => {
@@ -19,6 +19,21 @@ async function outcome(promise: Promise<unknown>) {
 }
 
 const storage = { error: "The channels folder is not set.", code: "storage" };
+
+describe("plainApi", () => {
+  it.each([
+    ["a read refused for storage stays an error", jsonAnswer(503, storage), [503, storage.error, true]],
+    ["a missing record stays an error", jsonAnswer(404, { error: "Video not found." }), [404, "Video not found.", true]],
+    ["an answer without its own text says so", new Response("<html>", { status: 502 }), [502, "Application error. Please try again.", false]],
+    ["an empty error text is no text of its own", jsonAnswer(400, { error: "" }), [400, "Application error. Please try again.", false]],
+  ])("%s", async (_, answer, expected) => {
+    stubFetch(answer);
+    const thrown = await plainApi(API + "/x").catch((error: unknown) => error);
+    expect(thrown).toBeInstanceOf(ApiError);
+    const { status, message, fromAnswer } = thrown as ApiError;
+    expect([status, message, fromAnswer]).toEqual(expected);
+  });
+});
 
 describe("api error policy", () => {
   it.each([

@@ -9,12 +9,15 @@ export { API };
 export class ApiError extends Error {
   readonly status: number;
   readonly field?: string;
+  // Whether the message is the answer's own `error` text rather than the client's fallback.
+  readonly fromAnswer: boolean;
 
-  constructor(status: number, message: string, field?: string) {
+  constructor(status: number, message: string, field?: string, fromAnswer = false) {
     super(message);
     this.name = "ApiError";
     this.status = status;
     this.field = field;
+    this.fromAnswer = fromAnswer;
   }
 }
 
@@ -64,21 +67,30 @@ async function prepareBody(init: RequestInit): Promise<RequestInit> {
   return init;
 }
 
-export async function api<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+async function call<T>(url: string, options: ApiOptions, pageLevel: boolean): Promise<T> {
   const { request, ...rest } = options;
   const init = await prepareBody(rest);
   const response = await fetch(url, { ...init, signal: request?.signal ?? init.signal });
   const isRead = !init.method || init.method.toUpperCase() === "GET";
   if (!response.ok) {
     const answer = await readErrorAnswer(response);
-    if (response.status === 503 && answer.code === "storage" && isRead) {
+    if (pageLevel && response.status === 503 && answer.code === "storage" && isRead) {
       throw redirect("/settings?missing=1");
     }
-    if (response.status === 404 && isRead) {
+    if (pageLevel && response.status === 404 && isRead) {
       throw new Response("Not found", { status: 404, statusText: "Not Found" });
     }
-    throw new ApiError(response.status, answer.error ?? t("common.appError"), answer.field);
+    throw new ApiError(response.status, answer.error ?? t("common.appError"), answer.field, answer.error !== undefined);
   }
   if (response.status === 204) return undefined as T;
   return (await response.json()) as T;
+}
+
+export function api<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+  return call<T>(url, options, true);
+}
+
+// For callers that show every failure themselves: no answer leads to the settings or not-found page.
+export function plainApi<T = unknown>(url: string, options: ApiOptions = {}): Promise<T> {
+  return call<T>(url, options, false);
 }

@@ -1,6 +1,6 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { jsonAnswer, stubFetch } from "../test/fetch-stub";
-import { setLanguage } from "./i18n";
+import { languageSent, setLanguage } from "./i18n";
 import {
   buildScenes,
   fileNameScene,
@@ -228,7 +228,12 @@ describe("sniffers", () => {
 });
 
 describe("formatters and tracks", () => {
-  afterEach(() => setLanguage("en"));
+  afterEach(async () => {
+    stubFetch(jsonAnswer(204));
+    setLanguage("en");
+    await languageSent();
+    vi.unstubAllGlobals();
+  });
 
   it.each([
     ["en", 0, "1 KB"],
