@@ -281,7 +281,8 @@ def test_audio_step(driver, env):
         await json('PUT', '/settings', { baseFolder: folder });
         const channel = await form('POST', '/channels', { name: 'Desktop' });
         const video = await form('POST', '/channels/' + channel.id + '/videos', { title: 'Dropped' });
-        await form('PATCH', '/channels/' + channel.id + '/videos/' + video.id, { title: 'Dropped', script: 'Hello.' });
+        await form('PATCH', '/channels/' + channel.id + '/videos/' + video.id,
+            { title: 'Dropped', script: 'Hello.', transcript: '[00:00.2] Hello.' });
         return { channel: channel.id, video: video.id };
     })(arguments[0])""", channels)
     driver.call("POST", driver.path("/url"), {"url": f"app://localhost/channels/{made['channel']}/videos/{made['video']}/edit?tab=audio"})
@@ -336,19 +337,30 @@ def test_audio_step(driver, env):
         check(frames > 33000 and (riff, size, len(data)) == (36 + frames * 4, frames * 4, 44 + frames * 4),
               f"its frames are the sum of the tracks' ({frames}): {(riff, size, len(data))}")
 
+        # The joined track is now the transcription track: the page reads its length from the
+        # file's header, and the last scene ends there, to the tenth.
+        last_end = wait_for(driver, """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
+            return scenes.length && scenes[scenes.length - 1].end""")
+        tenths = int(frames / 44100 * 10 + 0.5)
+        check(last_end == f"00:00.{tenths}", f"the scene list ends with the joined track: {last_end!r}")
+
     # Every player starts from its own button, pressed with real X input as the web view lets
     # only a user's gesture start a player; its file is fetched then into a blob: address.
-    for _ in range(3):
-        button = wait_for(driver, """const button = document.querySelector('#panel-audio button[aria-label]:enabled');
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        button = driver.run("""const button = document.querySelector('#panel-audio button[aria-label]');
             if (!button) return null;
+            button.dataset.pressed = '1';
             button.scrollIntoView({ block: 'center' });
             const box = button.getBoundingClientRect();
-            return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];""", timeout=10)
-        if button:
-            # Not --sync: a button scrolled to the middle may sit where the pointer already is.
-            subprocess.run(["xdotool", "mousemove", str(rect["x"] + button[0]), str(rect["y"] + button[1]),
-                            "sleep", "0.2", "click", "1"], env=env, timeout=10)
-            wait_for(driver, "return !document.querySelector('#panel-audio button[aria-label]:disabled')", timeout=10)
+            return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];""")
+        if not button:
+            break
+        # Not --sync: a button scrolled to the middle may sit where the pointer already is.
+        subprocess.run(["xdotool", "mousemove", str(rect["x"] + button[0]), str(rect["y"] + button[1]),
+                        "sleep", "0.2", "click", "1"], env=env, timeout=10)
+        # The button goes once its player has the file.
+        wait_for(driver, "return !document.querySelector('#panel-audio [data-pressed]')", timeout=10)
     players = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
         if (players.some(p => !p.src || p.readyState < 1 && !p.error)) return null;
         return players.map(p => ({ blob: p.src.startsWith('blob:'), error: p.error && p.error.code,

@@ -39,6 +39,7 @@ function wav({ rate, channels, frames, bits = 16, level = 0.25 }) {
 // 0.5 s of mono at 16 kHz is 22,050 frames at 44.1 kHz; 0.25 s of stereo at 44.1 kHz 11,025.
 const monoTake = { name: "take 1.wav", type: "audio/wav", bytes: wav({ rate: 16000, channels: 1, frames: 8000 }) };
 const stereoTake = { name: "take 2.wav", type: "audio/wav", bytes: wav({ rate: 44100, channels: 2, frames: 11025, level: -0.5 }) };
+const longTake = { name: "long take.wav", type: "audio/wav", bytes: wav({ rate: 16000, channels: 1, frames: 48000 }) };
 const droppedTake = { name: "dropped.wav", type: "audio/wav", bytes: wav({ rate: 44100, channels: 1, frames: 4410 }) };
 
 async function makeVideo(backend, { script = "Hello world. Second line.", transcript } = {}) {
@@ -274,7 +275,7 @@ export const flows = [
         ],
       });
       const made = await makeVideo(backend, { script: "Hello world.\nSecond line." });
-      await storeTrack(backend, made.base, monoTake);
+      await storeTrack(backend, made.base, longTake);
       apiLog.length = 0;
       const panel = await open(page, origin, made);
       await panel.getByRole("button", { name: "Transcribe" }).click();
@@ -289,8 +290,8 @@ export const flows = [
         scenes.map((scene) => [scene.key, scene.start, scene.end]),
         [
           ["00-00", "00:00.5", "00:02.0"],
-          // The track ends before the last stamp, so the last scene has no end.
-          ["00-02", "00:02.0", null],
+          // The last scene ends with the track, whose length the page read from its header.
+          ["00-02", "00:02.0", "00:03"],
         ],
       );
       // The job stored the transcript already: saving asks nothing.
