@@ -92,6 +92,10 @@ std::expected<WorkerSuccess, WorkerFailure> run_whisper_worker(TranscriptionStat
     if (!start_failure) {
         write_error = write_all(input.get(), to_compact_json(params));
         input.reset();
+        // A worker that ends before reading all its input closes the pipe: what it said and
+        // its exit are the failure to report, not the broken pipe.
+        if (write_error == std::errc::broken_pipe)
+            write_error.clear();
     }
     if (start_failure || write_error)
         end_child_in_slot(slot);

@@ -147,8 +147,8 @@ TEST(LegalTexts, NoticesNameTheComponentsTheProgramIncludesOrDownloads)
 {
     auto notices = notices_text();
     for (auto name : { "nlohmann/json", "PCRE2", "ICU", "OpenSSL", "libcurl", "Brotli", "GTK 4", "WebKitGTK",
-             "GStreamer", "React", "React Router", "PixiJS", "Mediabunny", "Tailwind CSS", "Onest", "uv", "Python",
-             "faster-whisper", "CTranslate2", "NVIDIA CUDA" })
+             "GStreamer", "React", "React Router", "PixiJS", "Mediabunny", "Tailwind CSS", "Onest", "DejaVu Sans",
+             "Noto Color Emoji", "uv", "Python", "faster-whisper", "CTranslate2", "NVIDIA CUDA" })
         EXPECT_NE(notices.find(name), std::string_view::npos) << name;
     EXPECT_EQ(notices.find('\t'), std::string_view::npos) << "columns are laid out with blanks";
 }

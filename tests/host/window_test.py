@@ -172,8 +172,11 @@ def test_window(driver, env):
     for name, outcome in refusals.items():
         check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
 
+    test_symbols_face(driver)
     test_desktop_drop(driver, env)
     test_folder_dialog(driver, env)
+    test_card_drag(driver, env)
+    open_page(driver)
 
     driver.run("window.location.href = 'https://example.com/'; return null")
     time.sleep(1)
@@ -215,6 +218,34 @@ def drag_files(env, paths, target, arrived):
     finally:
         source.kill()
         source.wait()
+
+
+def test_symbols_face(driver):
+    """The bundled face that draws the signs Onest lacks is served as a font and drawn."""
+    face = driver.run(r"""return (async () => {
+        const sources = [];
+        for (const sheet of document.styleSheets)
+            for (const rule of sheet.cssRules)
+                if (rule instanceof CSSFontFaceRule && rule.style.getPropertyValue('font-family').includes('Morvane Symbols'))
+                    sources.push(rule.style.getPropertyValue('src').match(/url\("?([^")]+)"?\)/)[1]);
+        const types = await Promise.all(sources.map(async (source) =>
+            (await fetch(new URL(source, location.href))).headers.get('content-type')));
+        const faces = (await document.fonts.load('32px "Morvane Symbols"', '\uFF0B\u{1F648}\u{1F441}\u2715\u2699'))
+            .map((loaded) => loaded.status);
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 40;
+        const context = canvas.getContext('2d');
+        context.font = '32px "Morvane Symbols"';
+        context.fillText('\u{1F648}', 2, 34);
+        const pixels = context.getImageData(0, 0, 40, 40).data;
+        let coloured = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+            if (pixels[i + 3] && Math.abs(pixels[i] - pixels[i + 2]) > 40) coloured += 1;
+        return { types, faces, coloured };
+    })()""")
+    check(face["types"] == ["font/woff2", "font/woff2"], f"the symbols face is served as font/woff2: {face['types']}")
+    check(face["faces"] == ["loaded", "loaded"], f"both files of the symbols face load: {face['faces']}")
+    check(face["coloured"] > 50, f"the monkey is drawn in colour: {face['coloured']} coloured pixels")
 
 
 def test_desktop_drop(driver, env):
@@ -397,6 +428,67 @@ def test_folder_dialog(driver, env):
         time.sleep(0.2)
     choice = driver.run("return window.folderChoice")
     check(choice is None, f"a cancelled folder dialog answers null: {choice!r}")
+
+
+def test_card_drag(driver, env):
+    """A channel card dragged with real X input: the desktop drop target leaves the page's own drag alone."""
+    folder = os.path.join(env["HOME"], "Channels")
+    os.makedirs(folder)
+    names = driver.run("""return (async (folder) => {
+        const api = window.morvaneHost.apiBase;
+        const json = (method, path, value) => fetch(api + path, {
+            method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(value) });
+        const settings = await (await fetch(api + '/settings')).json();
+        await json('PUT', '/settings', { ...settings, baseFolder: folder });
+        await json('PUT', '/settings/eula', { version: settings.eulaVersion });
+        const form = (fields) => Object.entries(fields).map(([name, value]) =>
+            `--b\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`).join('') + '--b--\\r\\n';
+        const post = (method, path, fields) => fetch(api + path, {
+            method, headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body: form(fields) });
+        for (const name of ['Alpha', 'Beta', 'Hidden'])
+            await post('POST', '/channels', { name });
+        const channels = await (await fetch(api + '/channels')).json();
+        await post('PATCH', '/channels/' + channels[2].id, { name: 'Hidden', visible: '0' });
+        return channels.map(channel => channel.name);
+    })(arguments[0])""", folder)
+    check(names == ["Alpha", "Beta", "Hidden"], f"three channels to drag: {names}")
+    driver.call("POST", driver.path("/url"), {"url": "app://localhost/channels"})
+    boxes = driver.run("""return (async () => {
+        for (let i = 0; i < 100 && document.querySelectorAll('li[data-reorderable]').length < 2; ++i)
+            await new Promise(done => setTimeout(done, 100));
+        await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
+        return [...document.querySelectorAll('li[data-reorderable] a[aria-hidden]')].map(link => {
+            const box = link.getBoundingClientRect();
+            return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+        });
+    })()""")
+    check(len(boxes) == 2, f"two draggable cards: {boxes}")
+    ids = window_ids(env)
+    if len(boxes) != 2 or not ids:
+        return
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], env=env, capture_output=True,
+                              text=True).stdout
+    origin = dict(line.split("=", 1) for line in geometry.split())
+    left, top = int(origin["X"]), int(origin["Y"])
+    start, end = boxes
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=10)
+    xdotool("mousemove", "--sync", left + start["x"], top + start["y"])
+    xdotool("mousedown", "1")
+    for step in range(1, 21):
+        x = start["x"] + (end["x"] - start["x"]) * step // 20
+        y = start["y"] + (end["y"] - start["y"]) * step // 20
+        xdotool("mousemove", "--sync", left + x, top + y)
+        time.sleep(0.05)
+    xdotool("mouseup", "1")
+    order = None
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        order = driver.run("""return fetch(window.morvaneHost.apiBase + '/channels')
+            .then(answer => answer.json()).then(channels => channels.map(channel => channel.name))""")
+        if order != names:
+            break
+        time.sleep(0.3)
+    check(order == ["Beta", "Alpha", "Hidden"], f"the dragged card's order is stored, the hidden channel's too: {order}")
 
 
 def test_setup_failure(program, env):

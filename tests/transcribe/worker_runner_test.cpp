@@ -82,6 +82,12 @@ namespace {
             "Transcription failed: The merged audio must be a 16-bit WAV — merge the audio again.");
         EXPECT_EQ(coded.error().device, "cpu");
 
+        // Parameters larger than a pipe holds meet a worker that has already given up.
+        auto early
+            = run(R"(echo '{"error_code": "wav_not_16bit"}'; exit 1)", Json { { "script", std::string(500000, 'a') } });
+        EXPECT_EQ(early.error().message,
+            "Transcription failed: The merged audio must be a 16-bit WAV — merge the audio again.");
+
         EXPECT_EQ(run("exit 0").error().message, "Transcription failed: the process exited with an error");
         EXPECT_FALSE(run(R"(echo '{"result": "x"}'; exit 3)").has_value()) << "a result needs exit code 0";
 

@@ -29,7 +29,7 @@ let failed = 0;
 for (const file of files) {
   const name = path.basename(file, ".mjs");
   // export const flows = [[title, async (page, env) => {...}], ...]; export const fakes = ["elevenlabs", "uv"];
-  // export const backendEnv = (home) => ({ ... })
+  // export const context = { timezoneId: "Europe/Kyiv" }; export const backendEnv = (home) => ({ ... })
   const suite = await import(pathToFileURL(path.join(here, "flows", file)).href);
   const fakes = {};
   let backend;
@@ -38,7 +38,7 @@ for (const file of files) {
     for (const service of suite.fakes ?? []) fakes[service] = await startLoopback(service);
     const services = Object.fromEntries(Object.entries(fakes).map(([service, fake]) => [service, fake.url]));
     backend = await startApiPipe(services, suite.backendEnv);
-    context = await newContext(browser);
+    context = await newContext(browser, suite.context);
     context.setDefaultTimeout(10_000);
     await serveApp(context, dist, harness);
     const apiLog = await routeApi(context, backend);

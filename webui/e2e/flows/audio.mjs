@@ -353,7 +353,7 @@ export const flows = [
       await backend.json("PUT", `/channels/${made.channelId}/settings`, {
         elevenLabs: { keyId, voiceId: "voice-1", voiceName: "Rachel", modelId: "eleven_multilingual_v2", modelName: "Multilingual v2", stability: 0.4, similarity: 0.8 },
       });
-      fakes.elevenlabs.respond = elevenLabsService({ key: "sk_voice" });
+      fakes.elevenlabs.respond = elevenLabsService({ sk_voice: {} });
       const panel = await open(page, origin, made);
       await panel.getByText("Rachel · Multilingual v2").click();
       await panel.getByText("Stability 40% · similarity 80%", { exact: false }).waitFor();
@@ -368,7 +368,7 @@ export const flows = [
       assert.equal(JSON.parse(spoken[0].body.toString("utf8")).text, "Hello there, listener.\nA second line.");
       assert.match(await page.locator("#tab-audio").innerText(), /1/);
 
-      fakes.elevenlabs.respond = elevenLabsService({ key: "another" });
+      fakes.elevenlabs.respond = elevenLabsService({ another: {} });
       await panel.getByRole("button", { name: "Voice over" }).click();
       await answerDialog(page, "OK");
       await panel.getByRole("alert").filter({ hasText: /key/i }).waitFor({ timeout: 30_000 });
