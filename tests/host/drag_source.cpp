@@ -1,7 +1,7 @@
 // A desktop application's drag source for the host test: a 200 x 200 window at the screen's
-// corner that drags the file named on its command line. It reports on standard output when
-// the drag has begun, when a target accepts it and how it ended, so that the test releases
-// the button only once the target has answered, however slow the machine.
+// corner that drags the files named on its command line, all in one drag. It reports on
+// standard output when the drag has begun, when a target accepts it and how it ended, so that
+// the test releases the button only once the target has answered, however slow the machine.
 #include <cstdio>
 #include <gtk/gtk.h>
 
@@ -34,21 +34,21 @@ static gboolean cancelled(GtkDragSource*, GdkDrag*, GdkDragCancelReason, gpointe
     return FALSE;
 }
 
-static GdkContentProvider* prepare(GtkDragSource*, double, double, gpointer path)
+static GdkContentProvider* prepare(GtkDragSource*, double, double, gpointer paths)
 {
-    GFile* file = g_file_new_for_path(static_cast<char const*>(path));
-    GSList* files = g_slist_append(nullptr, file);
+    GSList* files = nullptr;
+    for (char** path = static_cast<char**>(paths); *path; ++path)
+        files = g_slist_append(files, g_file_new_for_path(*path));
     GdkFileList* list = gdk_file_list_new_from_list(files);
     GdkContentProvider* provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
     g_boxed_free(GDK_TYPE_FILE_LIST, list);
-    g_slist_free(files);
-    g_object_unref(file);
+    g_slist_free_full(files, g_object_unref);
     return provider;
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     gtk_init();
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     GtkWidget* label = gtk_label_new("drag me");
     GtkDragSource* source = gtk_drag_source_new();
     gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
-    g_signal_connect(source, "prepare", G_CALLBACK(prepare), argv[1]);
+    g_signal_connect(source, "prepare", G_CALLBACK(prepare), argv + 1);
     g_signal_connect(source, "drag-begin", G_CALLBACK(begun), nullptr);
     g_signal_connect(source, "drag-end", G_CALLBACK(ended), nullptr);
     g_signal_connect(source, "drag-cancel", G_CALLBACK(cancelled), nullptr);

@@ -2,6 +2,7 @@
 """Starts a real window-host program under its own Xvfb and drives it with WebKitWebDriver.
 
 window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
+window_test.py audio <build/bin/morvane> <drag source>    the audio step: desktop drops, a join, blob: players
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
 """
 import ctypes
@@ -10,6 +11,7 @@ import json
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -254,6 +256,39 @@ def test_window(driver, env):
     driver.session = None
 
 
+def drag_files(env, paths, target, arrived):
+    """Drags files from another application's window with real X input and drops them at the
+    screen point `target`; waits until `arrived()` holds or the drag was cancelled."""
+    source = subprocess.Popen([drag_source, *paths], env=env, stdout=subprocess.PIPE, text=True)
+    reports = LineReader(source.stdout)
+    try:
+        wait_until(lambda: window_ids(env, "^drag source$"))
+        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=PATIENCE)
+        # The source's window covers the screen's corner; the drop lands on the page beside it.
+        xdotool("mousemove", "--sync", "100", "100")
+        xdotool("mousedown", "1")
+        for step in range(1, 21):
+            x = 100 + (target[0] - 100) * step // 20
+            y = 100 + (target[1] - 100) * step // 20
+            xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
+        # Released before the page's drop target has answered, the drag would end with no drop;
+        # meanwhile the pointer moves a pixel to and fro, so that the source asks again.
+        offsets = itertools.cycle(["1", "-1"])
+
+        def accepted():
+            if reports.seen("accepted"):
+                return True
+            xdotool("mousemove_relative", "--", next(offsets), "0")
+            return False
+        check(wait_until(accepted, pause=0.5), f"the page's drop target accepts the drag: {reports.lines}")
+        xdotool("mouseup", "1")
+        wait_until(lambda: arrived() or reports.seen("cancelled"))
+    finally:
+        source.kill()
+        source.wait()
+
+
 def test_symbols_face(driver):
     """The bundled face that draws the signs Onest lacks is served as a font and drawn."""
     face = driver.run(r"""return (async () => {
@@ -294,37 +329,152 @@ def test_desktop_drop(driver, env):
     path = os.path.join(env["HOME"], "take 1.wav")
     with open(path, "wb") as file:
         file.write(b"RIFF" + bytes(range(100)))
-    source = subprocess.Popen([drag_source, path], env=env, stdout=subprocess.PIPE, text=True)
-    reports = LineReader(source.stdout)
-    try:
-        wait_until(lambda: window_ids(env, "^drag source$"))
-        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=PATIENCE)
-        # The source's window covers the screen's corner; the drop lands on the page beside it.
-        xdotool("mousemove", "--sync", "100", "100")
-        xdotool("mousedown", "1")
-        for step in range(1, 21):
-            xdotool("mousemove", "--sync", str(100 + step * 35), str(100 + step * 15))
-            time.sleep(0.05)
-        # Released before the page's drop target has answered, the drag would end with no drop;
-        # meanwhile the pointer moves a pixel to and fro, so that the source asks again.
-        offsets = itertools.cycle(["1", "-1"])
-
-        def accepted():
-            if reports.seen("accepted"):
-                return True
-            xdotool("mousemove_relative", "--", next(offsets), "0")
-            return False
-        check(wait_until(accepted, pause=0.5), f"the page's drop target accepts the drag: {reports.lines}")
-        xdotool("mouseup", "1")
-        wait_until(lambda: driver.run("return window.pageDrop || null") or reports.seen("cancelled"))
-    finally:
-        source.kill()
-        source.wait()
+    drag_files(env, [path], (100 + 20 * 35, 100 + 20 * 15),
+               lambda: driver.run("return window.pageDrop || null") is not None)
     dropped = driver.run("return window.pageDrop || null")
     check(dropped == {"count": 1, "name": "take 1.wav", "size": 104}, f"a desktop drop reaches the page as the file: {dropped}")
     again = driver.run("""return window.hostDrops.length === 0 ? 'no drop'
         : fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
     check(again == "refused", f"a dropped file is handed over once: {again}")
+
+
+def wav_bytes(rate, channels, frames, level):
+    """A 16-bit PCM WAV whose every sample is `level` (-1..1)."""
+    sample = struct.pack("<h", round(level * 32767))
+    data = sample * (frames * channels)
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, channels, rate,
+            rate * channels * 2, channels * 2, 16) + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def find_file(folder, name):
+    for root, _, files in os.walk(folder):
+        if name in files:
+            return os.path.join(root, name)
+    return None
+
+
+def wait_for(driver, script, timeout=PATIENCE):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = driver.run(script)
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.2)
+
+
+def test_audio_step(driver, env):
+    """Two audio files dragged from the desktop onto the audio step are uploaded, joined into one WAV
+    through the api scheme, and played from blob: addresses."""
+    open_page(driver)
+    channels = os.path.join(env["HOME"], "channels")
+    os.makedirs(channels)
+    made = driver.run("""return (async (folder) => {
+        const api = window.morvaneHost.apiBase;
+        const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify(value) });
+        const form = async (method, path, fields) => {
+            const body = new FormData();
+            for (const [name, value] of Object.entries(fields)) body.append(name, value);
+            return (await fetch(api + path, { method, body })).json();
+        };
+        const { eulaVersion } = await (await fetch(api + '/settings')).json();
+        await json('PUT', '/settings/eula', { version: eulaVersion });
+        await json('PUT', '/settings', { baseFolder: folder });
+        const channel = await form('POST', '/channels', { name: 'Desktop' });
+        const video = await form('POST', '/channels/' + channel.id + '/videos', { title: 'Dropped' });
+        await form('PATCH', '/channels/' + channel.id + '/videos/' + video.id,
+            { title: 'Dropped', script: 'Hello.', transcript: '[00:00.2] Hello.' });
+        return { channel: channel.id, video: video.id };
+    })(arguments[0])""", channels)
+    driver.call("POST", driver.path("/url"), {"url": f"app://localhost/channels/{made['channel']}/videos/{made['video']}/edit?tab=audio"})
+    zone = wait_for(driver, """const text = [...document.querySelectorAll('#panel-audio p')].find(p => p.textContent.startsWith('Drop audio files'));
+        if (!text) return null;
+        const box = text.parentElement.getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };""")
+    check(zone is not None, "the audio step shows its drop zone")
+    if not zone:
+        return
+
+    # 0.5 s of mono at 16 kHz and 0.25 s of stereo at 44.1 kHz: 22,050 and 11,025 frames when joined.
+    takes = [("take 1.wav", wav_bytes(16000, 1, 8000, 0.25)), ("take 2.wav", wav_bytes(44100, 2, 11025, -0.5))]
+    paths = []
+    for name, data in takes:
+        paths.append(os.path.join(env["HOME"], name))
+        with open(paths[-1], "wb") as file:
+            file.write(data)
+    listed = """return [...document.querySelectorAll('#panel-audio li')]
+        .filter(row => [...row.querySelectorAll('button')].some(b => b.textContent === 'Delete'))
+        .map(row => row.querySelector('span[title]').textContent)"""
+    rect = driver.call("GET", driver.path("/window/rect"))
+    drag_files(env, paths, (rect["x"] + zone["x"], rect["y"] + zone["y"]), lambda: len(driver.run(listed)) == 2)
+    names = driver.run(listed)
+    check(names == ["take 1", "take 2"], f"both dropped files are uploaded and listed: {names}")
+    errors = driver.run("return [...document.querySelectorAll('#panel-audio [role=alert]')].map(a => a.textContent)")
+    check(errors == [], f"the drop leaves no error: {errors}")
+
+    driver.run("""[...document.querySelectorAll('#panel-audio button')].find(b => b.textContent === 'Merge audio').click();
+        return null""")
+    built = wait_for(driver, """return [...document.querySelectorAll('#panel-audio p')].map(p => p.textContent)
+        .find(text => text.startsWith('Built from:')) || null""")
+    check(built == "Built from: take 1 + take 2", f"the join is stored: {built!r}")
+    joined = find_file(channels, "Обʼєднане аудіо.wav")
+    check(joined is not None, "the joined WAV is in the video folder")
+    if joined:
+        with open(joined, "rb") as file:
+            data = file.read()
+        riff, fmt_code, count, rate, bits, size = (struct.unpack_from("<I", data, 4)[0], *struct.unpack_from("<HHI", data, 20),
+                                                   struct.unpack_from("<H", data, 34)[0], struct.unpack_from("<I", data, 40)[0])
+        # The sum of the tracks as this web view decodes them at 44.1 kHz.
+        frames = driver.run("""return (async (base) => {
+            const tracks = await (await fetch(base + '/audio')).json();
+            const context = new OfflineAudioContext(1, 1, 44100);
+            let frames = 0;
+            for (const track of tracks.filter(t => t.source === 'original'))
+                frames += (await context.decodeAudioData(await (await fetch(track.url)).arrayBuffer())).length;
+            return frames;
+        })(arguments[0])""", f"api://localhost/channels/{made['channel']}/videos/{made['video']}")
+        check((data[:4], fmt_code, count, rate, bits) == (b"RIFF", 1, 2, 44100, 16),
+              f"the joined WAV is 16-bit stereo PCM at 44.1 kHz: {(data[:4], fmt_code, count, rate, bits)}")
+        check(frames > 33000 and (riff, size, len(data)) == (36 + frames * 4, frames * 4, 44 + frames * 4),
+              f"its frames are the sum of the tracks' ({frames}): {(riff, size, len(data))}")
+
+        # The joined track is now the transcription track: the page reads its length from the
+        # file's header, and the last scene ends there, to the tenth.
+        last_end = wait_for(driver, """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
+            return scenes.length && scenes[scenes.length - 1].end""")
+        tenths = int(frames / 44100 * 10 + 0.5)
+        check(last_end == f"00:00.{tenths}", f"the scene list ends with the joined track: {last_end!r}")
+
+    # Every player starts from its own button, pressed with real X input as the web view lets
+    # only a user's gesture start a player; its file is fetched then into a blob: address.
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        button = driver.run("""const button = document.querySelector('#panel-audio button[aria-label]');
+            if (!button) return null;
+            button.dataset.pressed = '1';
+            button.scrollIntoView({ block: 'center' });
+            const box = button.getBoundingClientRect();
+            return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];""")
+        if not button:
+            break
+        # Not --sync: a button scrolled to the middle may sit where the pointer already is.
+        subprocess.run(["xdotool", "mousemove", str(rect["x"] + button[0]), str(rect["y"] + button[1]),
+                        "sleep", "0.2", "click", "1"], env=env, timeout=10)
+        # The button goes once its player has the file.
+        wait_for(driver, "return !document.querySelector('#panel-audio [data-pressed]')", timeout=10)
+    players = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
+        if (players.some(p => !p.src || p.readyState < 1 && !p.error)) return null;
+        return players.map(p => ({ blob: p.src.startsWith('blob:'), error: p.error && p.error.code,
+                                   duration: Math.round(p.duration * 100) / 100 }))""")
+    check(players is not None and len(players) == 3 and all(p["blob"] and p["error"] is None for p in players),
+          f"the joined track and both takes load from blob: addresses: {players}")
+    durations = sorted(p["duration"] for p in players or [])
+    check(durations == [0.25, 0.5, 0.75], f"the players read the tracks' lengths: {durations}")
+    playing = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
+        return players.length > 0 && players.every(p => !p.paused && p.currentTime > 0 || p.ended)""", timeout=20)
+    states = driver.run("""return [...document.querySelectorAll('#panel-audio audio')].map(p => ({ paused: p.paused,
+        time: p.currentTime, ended: p.ended, ready: p.readyState, error: p.error && p.error.message }))""")
+    check(playing is True, f"the players play: {states}")
 
 
 def test_folder_dialog(driver, env):
@@ -472,7 +622,7 @@ def main():
             with open(log_path, "w") as log:
                 driver = WebDriver(env, log)
                 driver.start(program)
-                (test_window if mode == "window" else test_sizes)(driver, env)
+                {"window": test_window, "audio": test_audio_step, "sizes": test_sizes}[mode](driver, env)
         except Exception as error:  # a broken session is one more failure, with the driver's log
             failures.append(f"{type(error).__name__}: {error}")
             print("FAIL", failures[-1])

@@ -26,8 +26,9 @@ function jsonOf(answer) {
 // The pipe's options that point an outside service at a loopback fake (loopback.mjs).
 export const SERVICE_OPTIONS = { elevenlabs: "--elevenlabs-base", uv: "--uv-base" };
 
-// services: { elevenlabs?: url, uv?: url }
-export async function startApiPipe(services = {}) {
+// services: { elevenlabs?: url, uv?: url }; extraEnv: variables for the backend, or a function
+// of its home folder that gives them (the stand-ins of outside programs read theirs there).
+export async function startApiPipe(services = {}, extraEnv = {}) {
   const program = pipePath();
   if (!existsSync(program)) {
     throw new Error(`${program} is missing: build it first (scripts/build), or point MORVANE_API_PIPE at one`);
@@ -40,6 +41,7 @@ export async function startApiPipe(services = {}) {
     XDG_CONFIG_HOME: path.join(home, "config"),
   };
   delete env.MORVANE_CONFIG_DIR;
+  Object.assign(env, typeof extraEnv === "function" ? extraEnv(home) : extraEnv);
   await mkdir(env.XDG_DATA_HOME, { recursive: true });
   await mkdir(env.XDG_CONFIG_HOME, { recursive: true });
 

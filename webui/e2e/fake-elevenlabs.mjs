@@ -1,5 +1,6 @@
 // How the loopback ElevenLabs answers in the page flows: an account per API key, in the
-// service's own shapes, and voice samples served beside them.
+// service's own shapes, its speech as the raw 16-bit mono PCM the service sends, and voice
+// samples served beside them.
 import { silentWav } from "./fixtures.mjs";
 
 // The page fetches a voice's sample itself, from the service's storage: a flow answers this
@@ -34,9 +35,26 @@ export async function serveSamples(page) {
   return fetched;
 }
 
-// accounts: { [api key]: { tier, used, limit, resetUnix, voices: [voice(...)], models: [model(...)] } }
+// A short tone at the sample rate the backend ordered, so that a voiced file has sound.
+export function tonePcm(rate, seconds = 0.5) {
+  const samples = Math.round(rate * seconds);
+  const pcm = Buffer.alloc(samples * 2);
+  for (let i = 0; i < samples; i += 1) pcm.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), i * 2);
+  return pcm;
+}
+
+function speak(account, { path, body }) {
+  const url = new URL(path, "http://fake");
+  const voice = decodeURIComponent(url.pathname.slice("/v1/text-to-speech/".length));
+  const rate = Number((url.searchParams.get("output_format") ?? "").replace("pcm_", ""));
+  const request = { voice, rate, json: JSON.parse(body.toString("utf8")) };
+  return account.speech?.(request) ?? { headers: { "Content-Type": "application/octet-stream" }, body: tonePcm(rate) };
+}
+
+// accounts: { [api key]: { tier, used, limit, resetUnix, voices: [voice(...)], models: [model(...)],
+//   speech: ({ voice, rate, json }) => answer (a tone by default) } }
 export function elevenLabsService(accounts) {
-  return ({ path, headers }) => {
+  return ({ method, path, headers, body }) => {
     const account = accounts[headers["xi-api-key"]];
     if (!account) return { status: 401, json: { detail: { status: "invalid_api_key", message: "Invalid API key" } } };
     if (path === "/v1/user/subscription") {
@@ -54,6 +72,7 @@ export function elevenLabsService(accounts) {
       const voices = account.voices ?? [];
       return { json: { voices, has_more: false, total_count: voices.length } };
     }
+    if (method === "POST" && path.startsWith("/v1/text-to-speech/")) return speak(account, { path, body });
     return { status: 404, json: { detail: "not found" } };
   };
 }
