@@ -2,12 +2,11 @@ import { useId, useState, type ReactNode } from "react";
 import { api, ApiError } from "../../../lib/api";
 import { chooseSavePath } from "../../../lib/host";
 import { useT } from "../../../lib/i18n";
-import { iconButtonClass } from "../../../lib/icons";
-import { formatSize } from "../../../lib/transcript";
 import { cx, Modal } from "../../../lib/ui";
 import type { ImageRecord } from "../records";
+import { CardButton, CardDetails } from "./card-parts";
 import { DownloadIcon, EyeIcon, TrashIcon } from "./icons";
-import { createdDate, pictureSizeText, saveDialogRequest, saveRouteOf } from "./image-rules";
+import { pictureSizeText, saveDialogRequest, saveRouteOf } from "./image-rules";
 
 export interface ImageCardProps {
   image: ImageRecord;
@@ -17,13 +16,6 @@ export interface ImageCardProps {
   actionsBelow?: boolean;
   uploadButton?: ReactNode;
 }
-
-const overlayButtonClass =
-  "inline-flex size-9 items-center justify-center rounded-full bg-white/90 text-gray-700 shadow-theme-xs " +
-  "hover:bg-white hover:text-gray-900 focus:outline-none focus-visible:ring-3 focus-visible:ring-brand-500/40 " +
-  "disabled:cursor-not-allowed disabled:opacity-60 dark:bg-gray-900/90 dark:text-gray-300 dark:hover:bg-gray-900";
-
-const deleteButtonClass = "hover:text-error-600 dark:hover:text-error-500";
 
 export function ImageCard({ image, onDelete, deleting = false, actionsBelow = false, uploadButton }: ImageCardProps) {
   const t = useT();
@@ -51,29 +43,17 @@ export function ImageCard({ image, onDelete, deleting = false, actionsBelow = fa
     }
   };
 
-  const viewButton = (
-    <button
-      type="button"
-      title={t("images.view")}
-      aria-label={t("images.viewName", { name: image.name })}
-      onClick={() => setViewing(true)}
-      className={overlayButtonClass}
-    >
-      <EyeIcon className="size-5" />
-    </button>
-  );
-  const deleteButton = (className: string) =>
+  const deleteButton = (look: "row" | "overlay") =>
     onDelete && (
-      <button
-        type="button"
-        title={t("common.delete")}
-        aria-label={t("images.deleteName", { name: image.name })}
+      <CardButton
+        look={look}
+        danger
+        tooltip={t("common.delete")}
+        label={t("images.deleteName", { name: image.name })}
+        icon={<TrashIcon className="size-5" />}
         disabled={deleting}
         onClick={onDelete}
-        className={cx(className, deleteButtonClass)}
-      >
-        <TrashIcon className="size-5" />
-      </button>
+      />
     );
 
   return (
@@ -92,40 +72,32 @@ export function ImageCard({ image, onDelete, deleting = false, actionsBelow = fa
           className="size-full object-cover transition-transform duration-300 group-hover:scale-105"
         />
         <div className="absolute inset-0 flex items-center justify-center gap-2 bg-gray-900/40 opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
-          {viewButton}
-          {!actionsBelow && deleteButton(overlayButtonClass)}
+          <CardButton
+            look="overlay"
+            tooltip={t("images.view")}
+            label={t("images.viewName", { name: image.name })}
+            icon={<EyeIcon className="size-5" />}
+            onClick={() => setViewing(true)}
+          />
+          {!actionsBelow && deleteButton("overlay")}
         </div>
       </div>
       {actionsBelow && (
         <div className="flex items-center gap-2 border-b border-gray-200 px-3 py-2 dark:border-gray-800">
           {uploadButton}
-          <button
-            type="button"
-            title={t("images.download")}
-            aria-label={t("images.downloadName", { name: image.name })}
+          <CardButton
+            tooltip={t("images.download")}
+            label={t("images.downloadName", { name: image.name })}
+            icon={<DownloadIcon className="size-5" />}
             disabled={saving}
-            onClick={download}
-            className={cx(iconButtonClass, "disabled:cursor-not-allowed disabled:opacity-60")}
-          >
-            <DownloadIcon className="size-5" />
-          </button>
+            onClick={() => void download()}
+          />
           <span className="flex-1" />
-          {deleteButton(cx(iconButtonClass, "disabled:cursor-not-allowed disabled:opacity-60"))}
+          {deleteButton("row")}
         </div>
       )}
       {saveError && <p className="px-3 pt-2 text-xs text-error-500">{saveError}</p>}
-      <div className="flex items-start justify-between gap-3 px-3 py-2.5 text-xs">
-        <div className="min-w-0">
-          <p title={image.name} className="truncate text-sm font-medium text-gray-800 dark:text-white/90">
-            {image.name}
-          </p>
-          <p className="mt-0.5 text-gray-500 dark:text-gray-400">{size}</p>
-        </div>
-        <div className="shrink-0 text-right text-gray-500 dark:text-gray-400">
-          <p>{formatSize(image.size)}</p>
-          <p className="mt-0.5">{createdDate(image.createdAt)}</p>
-        </div>
-      </div>
+      <CardDetails name={image.name} detail={size} size={image.size} createdAt={image.createdAt} />
       {viewing && <ImageViewer image={image} onClose={() => setViewing(false)} />}
     </div>
   );

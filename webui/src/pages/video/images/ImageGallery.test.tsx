@@ -79,7 +79,7 @@ describe("ImageGallery uploads", () => {
       "“nomatch.png” matches no scene.",
     ]);
     expect(screen.getByRole("heading", { name: "All images (2)" })).toBeTruthy();
-    expect(onImagesChange).toHaveBeenLastCalledWith([record("00-07"), record("3")]);
+    await waitFor(() => expect(onImagesChange).toHaveBeenLastCalledWith([record("00-07"), record("3")]));
   });
 
   it("shows each row as checking, then as its share sent, and a warning when nothing was added", async () => {
@@ -136,7 +136,7 @@ describe("ImageGallery list", () => {
     await ask("00-07", "OK");
     await waitFor(() => expect(screen.queryByAltText("00-07")).toBeNull());
     expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual([`DELETE ${API}/id-00-07`]);
-    expect(onImagesChange).toHaveBeenLastCalledWith([record("3")]);
+    await waitFor(() => expect(onImagesChange).toHaveBeenLastCalledWith([record("3")]));
     await ask("3", "OK");
     await screen.findByText("Could not delete the image. Please try again.");
     expect(screen.getByAltText("3")).toBeTruthy();

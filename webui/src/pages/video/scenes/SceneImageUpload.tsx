@@ -1,8 +1,8 @@
-import { useEffect, useId, useRef, useState, type ChangeEvent } from "react";
+import { useId, useRef, useState, type ChangeEvent } from "react";
 import { useT } from "../../../lib/i18n";
 import { iconButtonClass } from "../../../lib/icons";
 import { formatSize, imageFileLimit, imageFormatsText } from "../../../lib/transcript";
-import { cx } from "../../../lib/ui";
+import { cx, useDismiss } from "../../../lib/ui";
 import { imageAccept, onePicture, opensChooser, useFileDrop, zoneLookClass } from "../images/file-drop";
 import { UploadIcon } from "../images/icons";
 import { extensionOf } from "../images/image-check";
@@ -30,21 +30,7 @@ export function SceneImageUpload({ apiUrl, sceneKey, sceneNumber, onUploaded }: 
   const wrapper = useRef<HTMLDivElement>(null);
   const chooser = useRef<HTMLInputElement>(null);
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: MouseEvent) => {
-      if (!wrapper.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
-    document.addEventListener("mousedown", onPress);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("mousedown", onPress);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+  useDismiss(open, wrapper, () => setOpen(false));
 
   const upload = async (file: File) => {
     if (busy.current) return;
@@ -95,7 +81,7 @@ export function SceneImageUpload({ apiUrl, sceneKey, sceneNumber, onUploaded }: 
         <div
           role="dialog"
           aria-labelledby={titleId}
-          className="absolute top-full left-0 z-999 mt-2 flex w-72 flex-col gap-3 rounded-xl border border-gray-200 bg-white p-4 shadow-theme-lg dark:border-gray-800 dark:bg-gray-900"
+          className="absolute top-full left-0 z-999 mt-2 flex w-72 flex-col gap-3 rounded-xl text-left border border-gray-200 bg-white p-4 shadow-theme-lg dark:border-gray-800 dark:bg-gray-900"
         >
           <p id={titleId} className="text-sm font-semibold text-gray-800 dark:text-white/90">
             {title}

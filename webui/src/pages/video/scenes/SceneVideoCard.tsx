@@ -1,11 +1,10 @@
 import { useId, useRef, useState } from "react";
 import { useT } from "../../../lib/i18n";
-import { iconButtonClass } from "../../../lib/icons";
 import { PlayIcon } from "../../../lib/tailadmin-icons";
-import { formatSize } from "../../../lib/transcript";
 import { cx, Modal, Spinner } from "../../../lib/ui";
+import { CardButton, CardDetails } from "../images/card-parts";
 import { EyeIcon, TrashIcon } from "../images/icons";
-import { createdDate, shortTypeName } from "../images/image-rules";
+import { shortTypeName } from "../images/image-rules";
 import { useBlobSource } from "./blob-source";
 import type { ClipRecord } from "./scene-rules";
 
@@ -62,44 +61,25 @@ export function SceneVideoCard({ clip, onDelete, deleting = false }: SceneVideoC
         )}
       </div>
       <div className="flex items-center gap-2 border-b border-gray-200 px-3 py-2 dark:border-gray-800">
-        <button
-          type="button"
-          title={t("sceneVideo.view")}
-          aria-label={t("sceneVideo.viewName", { name: clip.name })}
+        <CardButton
+          tooltip={t("sceneVideo.view")}
+          label={t("sceneVideo.viewName", { name: clip.name })}
+          icon={<EyeIcon className="size-5" />}
           onClick={view}
-          className={iconButtonClass}
-        >
-          <EyeIcon className="size-5" />
-        </button>
+        />
         <span className="flex-1" />
         {onDelete && (
-          <button
-            type="button"
-            title={t("common.delete")}
-            aria-label={t("sceneVideo.deleteName", { name: clip.name })}
+          <CardButton
+            danger
+            tooltip={t("common.delete")}
+            label={t("sceneVideo.deleteName", { name: clip.name })}
+            icon={<TrashIcon className="size-5" />}
             disabled={deleting}
             onClick={onDelete}
-            className={cx(
-              iconButtonClass,
-              "hover:text-error-600 disabled:cursor-not-allowed disabled:opacity-60 dark:hover:text-error-500",
-            )}
-          >
-            <TrashIcon className="size-5" />
-          </button>
+          />
         )}
       </div>
-      <div className="flex items-start justify-between gap-3 px-3 py-2.5 text-xs">
-        <div className="min-w-0">
-          <p title={clip.name} className="truncate text-sm font-medium text-gray-800 dark:text-white/90">
-            {clip.name}
-          </p>
-          <p className="mt-0.5 text-gray-500 dark:text-gray-400">{shortTypeName(clip.type, "video")}</p>
-        </div>
-        <div className="shrink-0 text-right text-gray-500 dark:text-gray-400">
-          <p>{formatSize(clip.size)}</p>
-          <p className="mt-0.5">{createdDate(clip.createdAt)}</p>
-        </div>
-      </div>
+      <CardDetails name={clip.name} detail={shortTypeName(clip.type, "video")} size={clip.size} createdAt={clip.createdAt} />
       {viewing && <ClipViewer name={clip.name} src={source.src} onClose={() => setViewing(false)} />}
     </div>
   );

@@ -194,7 +194,13 @@ describe("ScenesPanel pictures and clips", () => {
     seen.length = 0;
     fireEvent.click(screen.getByRole("button", { name: "OK" }));
     await waitFor(() => expect(onImagesChange).toHaveBeenCalledWith([picture("00-07"), picture("00-00")]));
-    expect(seen.map((r) => `${r.method} ${r.url.replace(V, "")}`).sort()).toEqual(["DELETE /scenes/images/img-00-07", "GET /images", "GET /scenes"]);
+    await waitFor(() =>
+      expect(seen.map((r) => `${r.method} ${r.url.replace(V, "")}`).sort()).toEqual([
+        "DELETE /scenes/images/img-00-07",
+        "GET /images",
+        "GET /scenes",
+      ]),
+    );
   });
 
   it("a clip's delete asks, then takes the clip off the list without reading it again", async () => {
@@ -224,7 +230,7 @@ describe("ScenesPanel pictures and clips", () => {
     const sent = (upload.mock.calls[0][1] as FormData).get("file") as File;
     expect([upload.mock.calls[0][0], sent.name, sent.type]).toEqual([`${V}/images`, "00-07.jpg", "image/jpeg"]);
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(seen.map((r) => r.url.replace(V, "")).sort()).toEqual(["/images", "/scenes"]);
+    await waitFor(() => expect(seen.map((r) => r.url.replace(V, "")).sort()).toEqual(["/images", "/scenes"]));
   });
 
   it("the upload popup takes exactly one dropped file and keeps a refusal in view", async () => {

@@ -1,6 +1,7 @@
 // The scenes step's rules apart from drawing: reading the stored list, keeping unsaved prompt
 // edits across a reload, the prompt update, and what a scene shows.
 import { currentLocale } from "../../../lib/i18n";
+import type { SceneRecord } from "../../../lib/transcript";
 import type { ImageRecord } from "../records";
 
 export interface ClipRecord {
@@ -17,13 +18,8 @@ export const promptNames = ["imagePrompt", "imageAnimationPrompt", "videoPrompt"
 export type PromptName = (typeof promptNames)[number];
 export type ScenePrompts = Record<PromptName, string>;
 
-export interface StoredScene extends ScenePrompts {
-  number: number;
-  key: string;
-  start: string | null;
-  end: string | null;
-  duration: number | null;
-  text: string;
+// The scene record the page sends, with what the backend attached and the prompts.
+export interface StoredScene extends SceneRecord, ScenePrompts {
   images: string[];
   videos: string[];
   imageItems: ImageRecord[];
