@@ -182,6 +182,24 @@ describe("ScenesPanel prompts", () => {
     expect(seen.filter((r) => r.method === "GET")).toHaveLength(2);
     expect([prompt(1).value, prompt(2).value]).toEqual(["typed", "stored two"]);
   });
+
+  it("a reload read while a save runs keeps what was typed", async () => {
+    let landed!: () => void;
+    stubFetch((request: SeenRequest) =>
+      request.method === "PUT"
+        ? new Promise<Response>((resolve) => (landed = () => resolve(new Response(null, { status: 204 }))))
+        : jsonAnswer(200, storedScenes({ "00-00": "stored before the save" })),
+    );
+    const { show } = renderPanel();
+    await wait(0);
+    type(1, "typed");
+    await wait(800);
+    show(true, "2|1");
+    await wait(0);
+    expect(prompt(1).value).toBe("typed");
+    await act(async () => landed());
+    expect(prompt(1).value).toBe("typed");
+  });
 });
 
 describe("ScenesPanel pictures and clips", () => {

@@ -10,6 +10,7 @@ import {
   type PromptName,
   type StoredScene,
 } from "./scene-rules";
+import { PromptEdits } from "./prompt-edits";
 
 export const PROMPT_SAVE_DELAY_MS = 800;
 
@@ -24,7 +25,7 @@ export function useSceneList(videoApiUrl: string, active: boolean, reloadKey: st
   const [reloads, setReloads] = useState(0);
   // Timers and late answers read what is shown now, not what was shown when they started.
   const shown = useRef<StoredScene[] | null>(null);
-  const unsaved = useRef(new Set<string>());
+  const edits = useRef(new PromptEdits());
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const show = useCallback((next: StoredScene[]) => {
@@ -35,10 +36,11 @@ export function useSceneList(videoApiUrl: string, active: boolean, reloadKey: st
   useEffect(() => {
     if (!active) return;
     let current = true;
+    const started = edits.current.loadStarted();
     api<unknown>(videoApiUrl + "/scenes").then(
       (answer) => {
         if (!current) return;
-        show(keepUnsavedPrompts(readScenes(answer), shown.current, unsaved.current));
+        show(keepUnsavedPrompts(readScenes(answer), shown.current, edits.current.keptOver(started)));
         setError("");
       },
       (failure) => {
@@ -53,10 +55,10 @@ export function useSceneList(videoApiUrl: string, active: boolean, reloadKey: st
   const save = useCallback(() => {
     clearTimeout(timer.current);
     timer.current = undefined;
-    const keys = [...unsaved.current];
     const list = shown.current;
-    if (!keys.length || !list) return;
-    unsaved.current.clear();
+    if (!list) return;
+    const keys = edits.current.takeUnsaved();
+    if (!keys.length) return;
     setSavesRunning((count) => count + 1);
     api(videoApiUrl + "/scenes/prompts", {
       method: "PUT",
@@ -64,9 +66,12 @@ export function useSceneList(videoApiUrl: string, active: boolean, reloadKey: st
       body: JSON.stringify(promptsUpdate(list, keys)),
     })
       .then(
-        () => setError(""),
+        () => {
+          edits.current.saveEnded(keys, true);
+          setError("");
+        },
         (failure) => {
-          for (const key of keys) unsaved.current.add(key);
+          edits.current.saveEnded(keys, false);
           setError(messageOf(failure, "scenes.saveFailed"));
         },
       )
@@ -80,7 +85,7 @@ export function useSceneList(videoApiUrl: string, active: boolean, reloadKey: st
     (key: string, name: PromptName, value: string) => {
       if (!shown.current) return;
       show(editPrompt(shown.current, key, name, value));
-      unsaved.current.add(key);
+      edits.current.edit(key);
       clearTimeout(timer.current);
       timer.current = setTimeout(save, PROMPT_SAVE_DELAY_MS);
     },

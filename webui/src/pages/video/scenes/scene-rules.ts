@@ -57,16 +57,16 @@ const promptsOf = (scene: ScenePrompts): ScenePrompts => ({
   videoPrompt: scene.videoPrompt,
 });
 
-// A reloaded list keeps the prompts shown so far for the keys whose edits are not stored yet.
+// A reloaded list keeps the prompts shown so far for the keys whose edits it may not hold yet.
 export function keepUnsavedPrompts(
   loaded: StoredScene[],
   shown: readonly StoredScene[] | null,
-  unsaved: ReadonlySet<string>,
+  kept: ReadonlySet<string>,
 ): StoredScene[] {
-  if (!shown || unsaved.size === 0) return loaded;
+  if (!shown || kept.size === 0) return loaded;
   const shownByKey = new Map(shown.map((scene) => [scene.key, scene]));
   return loaded.map((scene) => {
-    const before = unsaved.has(scene.key) ? shownByKey.get(scene.key) : undefined;
+    const before = kept.has(scene.key) ? shownByKey.get(scene.key) : undefined;
     return before ? { ...scene, ...promptsOf(before) } : scene;
   });
 }
