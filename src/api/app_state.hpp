@@ -6,6 +6,7 @@
 #include "platform/process.hpp"
 #include "transcribe/transcription_state.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,19 +24,23 @@ enum class UploadKind : uint8_t {
 };
 
 // One chunked upload in progress: its part file in the video folder stays open for the
-// whole upload.
+// whole upload. Its own lock keeps its chunk writes apart from each other and from the
+// finish or discard that closes the file, so uploads to different videos never wait for
+// each other and no write lands in a closed (or reused) descriptor.
 struct PendingUpload {
     UploadKind kind { UploadKind::Render };
     std::string channel_id;
     std::string video_id;
     std::filesystem::path part_path;
-    UniqueFd file; // open for reading and writing
-    std::chrono::steady_clock::time_point last_activity;
+    std::mutex lock;
+    UniqueFd file; // under `lock`; open for reading and writing, closed once finished or discarded
+    std::atomic<std::chrono::steady_clock::time_point> last_activity;
 };
 
+// The lock guards the map alone; it is never held while a file is written or closed.
 struct PendingUploads {
     std::mutex lock;
-    std::map<std::string, PendingUpload> uploads;
+    std::map<std::string, std::shared_ptr<PendingUpload>> uploads;
 };
 
 // Addresses of the outside services. Tests point them at loopback servers; the program

@@ -106,7 +106,7 @@ Result<HttpResponse> reorder_channels(AppState const& state, std::string_view bo
     }
 
     auto const lock = lock_settings_file(settings_path(root));
-    auto const entries = TRY(list_channel_entries(root, folders));
+    auto const entries = TRY(read_channel_entries(root, folders));
     std::unordered_map<std::string_view, bool> visibility;
     std::vector<ChannelEntry> others;
     for (auto const& entry : entries) {

@@ -6,7 +6,6 @@
 #include "i18n/translate.hpp"
 #include "platform/uuid.hpp"
 #include "store/channels.hpp"
-#include "store/settings_lock.hpp"
 #include "store/storage_root.hpp"
 
 #include <charconv>
@@ -39,6 +38,33 @@ namespace {
     std::string cut_text(std::string_view text, std::size_t max_chars)
     {
         return std::string(first_code_points(text, max_chars));
+    }
+
+    Json stored_value(Json const& settings, std::string_view key)
+    {
+        auto const* value = json_member(settings, key);
+        return value ? *value : Json(nullptr);
+    }
+
+    // The view of the stored settings; an older single prompt shows as a one-element list.
+    Json settings_view(Json const& settings)
+    {
+        auto const days = stored_value(settings, "days");
+        bool const days_valid = days.is_number_unsigned() && days.get<uint64_t>() >= 1
+            && days.get<uint64_t>() <= static_cast<uint64_t>(max_publish_days);
+        auto prompts = stored_value(settings, "scenesGenerationPrompts");
+        if (!prompts.is_array()) {
+            auto const older = stored_value(settings, "scenesGenerationPrompt");
+            prompts = Json::array();
+            if (older.is_string() && !trim_unicode(older.get_ref<std::string const&>()).empty())
+                prompts.push_back(
+                    Json { { "id", "default" }, { "name", default_prompt_name(1) }, { "prompt", older } });
+        }
+        return Json {
+            { "days", days_valid ? days : Json(nullptr) },
+            { "elevenLabs", stored_value(settings, "elevenLabs") },
+            { "scenesGenerationPrompts", std::move(prompts) },
+        };
     }
 
     Result<Json> read_days(Json const& body)
@@ -146,23 +172,7 @@ Result<double> json_unit_number_field(Json const& object, std::string_view key, 
 Result<HttpResponse> get_channel_settings(AppState const& state, std::string_view channel_id)
 {
     auto const root = TRY(storage_root(*state.config));
-    auto const voice = TRY(read_channel_settings(root, channel_id, "elevenLabs"));
-    auto prompts = TRY(read_channel_settings(root, channel_id, "scenesGenerationPrompts"));
-    if (!prompts || !prompts->is_array()) {
-        auto const older = TRY(read_channel_settings(root, channel_id, "scenesGenerationPrompt"));
-        prompts = Json::array();
-        if (older && older->is_string() && !trim_unicode(older->get_ref<std::string const&>()).empty())
-            prompts->push_back(Json { { "id", "default" }, { "name", default_prompt_name(1) }, { "prompt", *older } });
-    }
-    auto const days = TRY(read_channel_settings(root, channel_id, "days"));
-    bool const days_valid
-        = days && days->is_number_unsigned() && days->get<uint64_t>() >= 1 && days->get<uint64_t>() <= max_publish_days;
-    return json_response(200,
-        Json {
-            { "days", days_valid ? *days : Json(nullptr) },
-            { "elevenLabs", voice.value_or(Json(nullptr)) },
-            { "scenesGenerationPrompts", std::move(*prompts) },
-        });
+    return json_response(200, settings_view(TRY(read_channel_settings_file(root, channel_id))));
 }
 
 Result<HttpResponse> update_channel_settings(AppState const& state, std::string_view body, std::string_view channel_id)
@@ -173,14 +183,15 @@ Result<HttpResponse> update_channel_settings(AppState const& state, std::string_
     auto days = TRY(read_days(parsed));
 
     auto const root = TRY(storage_root(*state.config));
-    auto const folder = TRY(channel_dir(root, channel_id));
-    // One lock over the four writes, so two saves never interleave their keys.
-    auto const lock = lock_settings_file(settings_path(folder));
-    TRY(update_channel_settings_file(root, channel_id, "days", std::move(days)));
-    TRY(update_channel_settings_file(root, channel_id, "elevenLabs", std::move(voice)));
-    TRY(update_channel_settings_file(root, channel_id, "scenesGenerationPrompts", std::move(prompts)));
-    TRY(update_channel_settings_file(root, channel_id, "scenesGenerationPrompt", nullptr));
-    return get_channel_settings(state, channel_id);
+    // One write of the whole new file, with the keys set in this order.
+    auto const written = TRY(update_channel_settings_file(root, channel_id,
+        {
+            { "days", std::move(days) },
+            { "elevenLabs", std::move(voice) },
+            { "scenesGenerationPrompts", std::move(prompts) },
+            { "scenesGenerationPrompt", nullptr },
+        }));
+    return json_response(200, settings_view(written));
 }
 
 }

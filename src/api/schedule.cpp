@@ -14,11 +14,11 @@ namespace {
 
     constexpr uint64_t max_days = 365;
 
-    std::optional<uint64_t> publishing_days(std::optional<Json> const& value)
+    std::optional<uint64_t> publishing_days(Json const& value)
     {
-        if (!value || !value->is_number_unsigned())
+        if (!value.is_number_unsigned())
             return std::nullopt;
-        auto const days = value->get<uint64_t>();
+        auto const days = value.get<uint64_t>();
         if (days < 1 || days > max_days)
             return std::nullopt;
         return days;
@@ -40,10 +40,11 @@ Result<HttpResponse> get_schedule(AppState const& state)
     for (auto const& channel : channels) {
         if (!channel.visible)
             continue;
-        auto const days = publishing_days(TRY(read_channel_settings(root, channel.id, "days")));
+        // Read with the channel's other settings, so both come from one save.
+        auto const days = publishing_days(channel.days);
         if (!days)
             continue;
-        auto const videos = TRY(list_videos(root, channel.id));
+        auto const videos = TRY(list_channel_videos(channel));
         VideoSummary const* last = nullptr;
         int64_t last_ms = 0;
         for (auto const& video : videos) {

@@ -14,7 +14,9 @@
 #include <charconv>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace morvane {
 
@@ -40,27 +42,59 @@ namespace {
         fs::remove(path, ignored);
     }
 
-    // The lock of the registry must be held.
-    void discard_upload(std::map<std::string, PendingUpload>& uploads, std::string const& id)
+    using UploadPtr = std::shared_ptr<PendingUpload>;
+
+    // The registered upload that matches all four, or none; `Take` also unregisters it.
+    enum class Lookup : uint8_t { Keep, Take };
+    UploadPtr find_upload(PendingUploads& registry, std::string_view channel_id, std::string_view video_id,
+        std::string_view upload_id, UploadKind kind, Lookup lookup)
     {
-        auto const entry = uploads.find(id);
-        if (entry == uploads.end())
-            return;
-        auto const path = entry->second.part_path;
-        uploads.erase(entry);
-        remove_quietly(path);
+        std::lock_guard const guard(registry.lock);
+        auto const entry = registry.uploads.find(std::string(upload_id));
+        if (entry == registry.uploads.end())
+            return nullptr;
+        auto upload = entry->second;
+        if (upload->kind != kind || upload->channel_id != channel_id || upload->video_id != video_id)
+            return nullptr;
+        if (lookup == Lookup::Take)
+            registry.uploads.erase(entry);
+        return upload;
     }
 
-    std::map<std::string, PendingUpload>::iterator find_upload(std::map<std::string, PendingUpload>& uploads,
-        std::string_view channel_id, std::string_view video_id, std::string_view upload_id, UploadKind kind)
+    // Waits for the write in flight, if any; a write that comes later finds the file closed.
+    UniqueFd close_upload(PendingUpload& upload)
     {
-        auto const entry = uploads.find(std::string(upload_id));
-        if (entry == uploads.end())
-            return uploads.end();
-        auto const& upload = entry->second;
-        if (upload.kind != kind || upload.channel_id != channel_id || upload.video_id != video_id)
-            return uploads.end();
-        return entry;
+        std::lock_guard const guard(upload.lock);
+        return std::move(upload.file);
+    }
+
+    // For an upload already out of the registry: closes its file and deletes its part file.
+    void discard_upload(PendingUpload& upload)
+    {
+        close_upload(upload).reset();
+        remove_quietly(upload.part_path);
+    }
+
+    std::vector<UploadPtr> take_idle_uploads(PendingUploads& registry, Clock::time_point now)
+    {
+        std::vector<UploadPtr> idle;
+        std::lock_guard const guard(registry.lock);
+        std::erase_if(registry.uploads, [&](auto const& entry) {
+            if (now - entry.second->last_activity.load() <= upload_idle_limit)
+                return false;
+            idle.push_back(entry.second);
+            return true;
+        });
+        return idle;
+    }
+
+    std::unordered_set<std::string> registered_ids(PendingUploads& registry)
+    {
+        std::lock_guard const guard(registry.lock);
+        std::unordered_set<std::string> ids;
+        for (auto const& [id, upload] : registry.uploads)
+            ids.insert(id);
+        return ids;
     }
 
     bool is_lower_hex(std::string_view text)
@@ -86,13 +120,13 @@ namespace {
 
     // Part files that no registered upload owns and that have not changed for longer than
     // the idle limit: what a finish that failed, or a program that ended mid-upload, left.
-    void remove_stale_part_files(std::map<std::string, PendingUpload> const& uploads, fs::path const& folder)
+    void remove_stale_part_files(std::unordered_set<std::string> const& registered, fs::path const& folder)
     {
         std::error_code error;
         auto const now = fs::file_time_type::clock::now();
         for (auto const& entry : fs::directory_iterator(folder, error)) {
             auto const id = part_file_upload_id(entry.path().filename().string());
-            if (!id || uploads.contains(*id))
+            if (!id || registered.contains(*id))
                 continue;
             std::error_code status_error;
             if (!entry.is_regular_file(status_error))
@@ -160,31 +194,29 @@ Result<HttpResponse> begin_upload(AppState const& state, fs::path const& root, s
     std::string_view video_id, UploadKind kind)
 {
     auto& registry = *state.uploads;
-    std::lock_guard const guard(registry.lock);
     auto const now = Clock::now();
-    std::vector<std::string> idle;
-    for (auto const& [id, upload] : registry.uploads)
-        if (now - upload.last_activity > upload_idle_limit)
-            idle.push_back(id);
-    for (auto const& id : idle)
-        discard_upload(registry.uploads, id);
+    for (auto const& upload : take_idle_uploads(registry, now))
+        discard_upload(*upload);
 
     auto const id = random_uuid_simple();
     auto const folder = TRY(video_dir(root, channel_id, video_id));
-    remove_stale_part_files(registry.uploads, folder);
+    // An upload registered after this look has a fresh part file, which the sweep leaves alone.
+    remove_stale_part_files(registered_ids(registry), folder);
     auto const part = folder / ("." + std::string(upload_kind_name(kind)) + "-" + id + ".part");
     UniqueFd file(::open(part.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!file.valid())
         return std::unexpected(internal_from_io(last_error()));
-    registry.uploads.emplace(id,
-        PendingUpload {
-            .kind = kind,
-            .channel_id = std::string(channel_id),
-            .video_id = std::string(video_id),
-            .part_path = part,
-            .file = std::move(file),
-            .last_activity = now,
-        });
+    auto upload = std::make_shared<PendingUpload>();
+    upload->kind = kind;
+    upload->channel_id = std::string(channel_id);
+    upload->video_id = std::string(video_id);
+    upload->part_path = part;
+    upload->file = std::move(file);
+    upload->last_activity = now;
+    {
+        std::lock_guard const guard(registry.lock);
+        registry.uploads.emplace(id, std::move(upload));
+    }
     return json_response(201, Json { { "id", id } });
 }
 
@@ -194,10 +226,8 @@ Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& r
     auto const& body = request.request.body;
     TRY(check_body_size(body.size(), max_chunk_bytes, translate("chunkTooBig")));
 
-    auto& registry = *state.uploads;
-    std::lock_guard const guard(registry.lock);
-    auto const entry = find_upload(registry.uploads, channel_id, video_id, upload_id, kind);
-    if (entry == registry.uploads.end())
+    auto const upload = find_upload(*state.uploads, channel_id, video_id, upload_id, kind, Lookup::Keep);
+    if (!upload)
         return std::unexpected(upload_not_found(kind));
 
     auto const position_text = request.query.find("position");
@@ -209,43 +239,37 @@ Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& r
     if (*position > max_upload_bytes || body.size() > max_upload_bytes - *position)
         return std::unexpected(AppError::status(413, translate("chunkTooBig")));
 
-    TRY(write_at(entry->second.file.get(), body, *position));
-    entry->second.last_activity = Clock::now();
+    std::lock_guard const guard(upload->lock);
+    if (!upload->file.valid()) // finished or discarded since the look-up
+        return std::unexpected(upload_not_found(kind));
+    TRY(write_at(upload->file.get(), body, *position));
+    upload->last_activity = Clock::now();
     return no_content();
 }
 
 Result<fs::path> finish_upload(AppState const& state, std::string_view channel_id, std::string_view video_id,
     std::string_view upload_id, UploadKind kind)
 {
-    PendingUpload upload;
-    {
-        auto& registry = *state.uploads;
-        std::lock_guard const guard(registry.lock);
-        auto const entry = find_upload(registry.uploads, channel_id, video_id, upload_id, kind);
-        if (entry == registry.uploads.end())
-            return std::unexpected(upload_not_found(kind));
-        upload = std::move(entry->second);
-        registry.uploads.erase(entry);
-    }
-    auto const fd = upload.file.release();
+    auto const upload = find_upload(*state.uploads, channel_id, video_id, upload_id, kind, Lookup::Take);
+    if (!upload)
+        return std::unexpected(upload_not_found(kind));
+    auto const fd = close_upload(*upload).release();
     bool const synced = ::fsync(fd) == 0;
     auto const sync_error = last_error();
     bool const closed = ::close(fd) == 0;
     auto const close_error = last_error();
     if (!synced || !closed) {
-        remove_quietly(upload.part_path);
+        remove_quietly(upload->part_path);
         return std::unexpected(internal_from_io(!synced ? sync_error : close_error));
     }
-    return upload.part_path;
+    return upload->part_path;
 }
 
 HttpResponse cancel_upload(AppState const& state, std::string_view channel_id, std::string_view video_id,
     std::string_view upload_id, UploadKind kind)
 {
-    auto& registry = *state.uploads;
-    std::lock_guard const guard(registry.lock);
-    if (find_upload(registry.uploads, channel_id, video_id, upload_id, kind) != registry.uploads.end())
-        discard_upload(registry.uploads, std::string(upload_id));
+    if (auto const upload = find_upload(*state.uploads, channel_id, video_id, upload_id, kind, Lookup::Take))
+        discard_upload(*upload);
     return no_content();
 }
 

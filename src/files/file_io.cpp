@@ -1,9 +1,10 @@
 #include "files/file_io.hpp"
 
+#include "files/temporary_files.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
-#include <random>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -92,28 +93,6 @@ namespace {
         return (error ? target : absolute).lexically_normal().string();
     }
 
-    std::string random_suffix()
-    {
-        // Uniqueness is settled by the exclusive create; the randomness only avoids retries.
-        thread_local std::mt19937_64 generator { std::random_device {}() };
-        static constexpr char digits[] = "0123456789abcdef";
-        auto value = generator();
-        std::string out;
-        for (int i = 0; i < 16; ++i, value >>= 4)
-            out += digits[value & 0xF];
-        return out;
-    }
-
-    // Beside the target, so the rename stays on one file system; hidden, and short enough for
-    // the name limit.
-    std::filesystem::path temporary_path_for(std::filesystem::path const& target)
-    {
-        auto name = "." + target.filename().string() + "." + random_suffix() + ".tmp";
-        if (name.size() > 255)
-            name = ".morvane-write." + random_suffix() + ".tmp";
-        return target.parent_path() / name;
-    }
-
     std::error_code write_all(int fd, std::string_view bytes)
     {
         while (!bytes.empty()) {
@@ -190,15 +169,21 @@ std::expected<std::string, std::error_code> read_file_bytes(std::filesystem::pat
 
 Result<void> write_file_atomically(std::filesystem::path const& target, std::string_view bytes, mode_t mode)
 {
-    PathLocks::Guard guard(path_locks(), lock_key(target));
-    if (auto error = write_then_place(target, bytes, mode, Placing::Replace))
-        return std::unexpected(internal_from_io(error));
+    {
+        PathLocks::Guard guard(path_locks(), lock_key(target));
+        if (auto error = write_then_place(target, bytes, mode, Placing::Replace))
+            return std::unexpected(internal_from_io(error));
+    }
+    remove_stale_temporaries_after_write(target.parent_path());
     return {};
 }
 
 std::error_code create_file_exclusively(std::filesystem::path const& target, std::string_view bytes, mode_t mode)
 {
-    return write_then_place(target, bytes, mode, Placing::NeverReplace);
+    auto const error = write_then_place(target, bytes, mode, Placing::NeverReplace);
+    if (!error)
+        remove_stale_temporaries_after_write(target.parent_path());
+    return error;
 }
 
 }

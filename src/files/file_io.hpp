@@ -2,7 +2,8 @@
 
 // Whole-file reads and safe writes: a write goes to a unique temporary file in the
 // target's folder, is flushed to disk and renamed over the target, so the target is
-// always the old file or the new one, never a torn one.
+// always the old file or the new one, never a torn one. A write that succeeds also removes
+// the temporaries that interrupted writes left in that folder (files/temporary_files.hpp).
 
 #include "http/app_error.hpp"
 

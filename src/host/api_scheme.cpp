@@ -32,10 +32,17 @@ namespace {
 
     void finish(WebKitURISchemeRequest* request, HttpResponse answer)
     {
-        auto bytes = take_bytes(std::move(answer.body));
-        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-        GObjectPtr<WebKitURISchemeResponse> response(
-            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+        GObjectPtr<GInputStream> stream;
+        gint64 length = 0;
+        if (answer.file_body) {
+            length = static_cast<gint64>(answer.file_body->size());
+            stream = file_input_stream(std::move(*answer.file_body));
+        } else {
+            auto bytes = take_bytes(std::move(answer.body));
+            length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+            stream.reset(g_memory_input_stream_new_from_bytes(bytes.get()));
+        }
+        GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
         webkit_uri_scheme_response_set_status(response.get(), answer.status, soup_status_get_phrase(answer.status));
         auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         for (auto const& [name, value] : answer.headers)

@@ -47,6 +47,7 @@ void attach_host_operations(HostRuntime& runtime, WebKitUserContentManager* mana
 void attach_drop_target(HostRuntime& runtime, WebKitWebView* view);
 void start_automation(HostRuntime& runtime);
 std::string document_start_script(AppContext const& context);
+GObjectPtr<GInputStream> file_input_stream(FileBody body);
 
 // Where the page reads the file behind a drop token.
 inline constexpr std::string_view drop_path_prefix = "/.morvane-host/drop/";

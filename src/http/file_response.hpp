@@ -26,8 +26,9 @@ struct FileDescription {
 HttpResponse file_response(FileDescription const& file);
 
 // 200 with the whole file, 206 with the one range that the Range header asks for, or 416.
-// A file that is shorter on disk than described is answered with the bytes it carries and
-// headers that promise no more. A file that cannot be opened or read is Internal.
+// The whole file is a streamed body of the length the file has when it is opened. A range
+// of a file that is shorter on disk than described is answered with the bytes it carries
+// and headers that promise no more. A file that cannot be opened or read is Internal.
 Result<HttpResponse> serve_file_range(ApiRequest const& request, FileDescription const& file);
 
 // A listed media file: its path, MIME type and listed size.

@@ -1,6 +1,9 @@
 #pragma once
 
-// The request and answer as they cross the api scheme: whole, nothing streamed.
+// The request and answer as they cross the api scheme: whole, but for a whole-file
+// answer's body, which is read from the file as it goes out.
+
+#include "http/file_body.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +32,8 @@ struct HttpResponse {
     uint16_t status { 200 };
     HeaderList headers;
     std::string body;
+    // Sent in place of `body`, which then stays empty.
+    std::optional<FileBody> file_body;
 
     std::optional<std::string_view> header(std::string_view name) const;
     // Sets a header, replacing every value already there under that name.

@@ -1,8 +1,10 @@
 #include "main/setup_app.hpp"
 
 #include "config/config.hpp"
+#include "files/temporary_files.hpp"
 #include "i18n/translate.hpp"
 #include "platform/user_dirs.hpp"
+#include "store/storage_root.hpp"
 #include "store/videos.hpp"
 
 #include <filesystem>
@@ -63,6 +65,13 @@ std::expected<std::shared_ptr<AppState>, std::string> setup_app(SetupOptions opt
     state->uploads = std::make_shared<PendingUploads>();
     state->endpoints = std::move(options.endpoints);
     state->data_dir = *data;
+
+    // What writes interrupted in an earlier run left behind.
+    auto const now = std::filesystem::file_time_type::clock::now();
+    for (auto const& folder : { *config, *data, state->transcription->home })
+        remove_stale_temporaries(folder, now);
+    if (auto const root = storage_root(*state->config))
+        remove_stale_channel_temporaries(*root);
 
     // Exactly "en" or "uk"; anything else keeps the language the process started with.
     auto language = current_config(*state->config).language;

@@ -72,49 +72,115 @@ namespace {
         return format_timestamp(std::chrono::system_clock::now());
     }
 
+    // The entries, and whether the file must be rewritten to hold them as they are.
+    Result<std::pair<std::vector<ChannelEntry>, bool>> read_entries(
+        std::filesystem::path const& root, std::span<std::string const> folder_names)
+    {
+        auto const stored = TRY(read_json_object_file(settings_path(root)));
+        bool rewrite = !stored;
+
+        std::vector<ChannelEntry> entries;
+        std::unordered_set<std::string> known;
+        if (stored) {
+            if (auto const* channels = json_member(*stored, channels_key); channels && channels->is_object()) {
+                entries.reserve(channels->size() + folder_names.size());
+                for (auto const& [folder, value] : channels->items()) {
+                    auto const order = stored_order(json_member(value, "order"));
+                    auto const* visible = json_member(value, "visible");
+                    bool const visible_ok = visible && visible->is_boolean();
+                    rewrite = rewrite || !order || !visible_ok;
+                    entries.push_back(
+                        { folder, order.value_or(missing_order), visible_ok ? visible->get<bool>() : true });
+                    known.insert(folder);
+                }
+            }
+        }
+
+        int64_t next_order = 0;
+        for (auto const& entry : entries)
+            next_order = std::max(next_order, entry.order == missing_order ? 0 : entry.order);
+
+        std::vector<std::string> fresh;
+        for (auto const& folder : folder_names)
+            if (!known.contains(folder))
+                fresh.push_back(folder);
+        sort_natural(fresh, [](std::string const& name) -> std::string_view { return name; });
+        for (auto& folder : fresh) {
+            // Saturates rather than wrapping round to the front of the list.
+            if (next_order < std::numeric_limits<int64_t>::max())
+                ++next_order;
+            entries.push_back({ std::move(folder), next_order, true });
+            rewrite = true;
+        }
+
+        return std::pair { std::move(entries), rewrite };
+    }
+
+    // A channel as its settings.json gives it, read once; `settings` is the file's content,
+    // completed with the defaults when it lacks one of its four keys.
+    struct LoadedChannel {
+        Channel channel;
+        Json settings;
+        bool incomplete { false };
+    };
+
+    Result<LoadedChannel> load_channel(
+        std::filesystem::path const& root, std::string const& folder, int64_t order, bool visible)
+    {
+        auto const path = root / folder;
+        auto stored = TRY(read_json_object_file(settings_path(path)));
+        auto const times = TRY(folder_times(path));
+
+        auto const stored_name = optional_string_field(stored, "name");
+        auto const stored_image = optional_string_field(stored, "image");
+        auto const* days = stored ? json_member(*stored, "days") : nullptr;
+        Channel channel {
+            .id = folder_id(folder),
+            .folder = folder,
+            .path = path,
+            .name = stored_name && !trim_unicode(*stored_name).empty() ? *stored_name : folder,
+            .image = stored_image && !stored_image->empty() ? stored_image : std::nullopt,
+            .created_at = optional_string_field(stored, "createdAt").value_or(times.created),
+            .updated_at = optional_string_field(stored, "updatedAt").value_or(times.modified),
+            .order = order,
+            .visible = visible,
+            .days = days ? *days : Json(nullptr),
+        };
+        Json const defaults = {
+            { "name", channel.name },
+            { "image", stored_image ? Json(*stored_image) : Json(nullptr) },
+            { "createdAt", channel.created_at },
+            { "updatedAt", channel.updated_at },
+        };
+        auto repaired = repaired_settings(stored, defaults);
+        bool const incomplete = repaired.has_value();
+        Json settings = incomplete ? std::move(*repaired) : stored ? std::move(*stored) : Json::object();
+        return LoadedChannel { std::move(channel), std::move(settings), incomplete };
+    }
+
+    Result<std::pair<std::string, ChannelEntry>> find_channel_entry(
+        std::filesystem::path const& root, std::string_view channel_id)
+    {
+        std::vector<std::string> folders;
+        auto folder = TRY(find_channel_folder(root, channel_id, &folders));
+        auto const entries = TRY(list_channel_entries(root, folders));
+        auto const entry = std::ranges::find(entries, folder, &ChannelEntry::folder);
+        return std::pair { std::move(folder), *entry };
+    }
+
+}
+
+Result<std::vector<ChannelEntry>> read_channel_entries(
+    std::filesystem::path const& root, std::span<std::string const> folder_names)
+{
+    return TRY(read_entries(root, folder_names)).first;
 }
 
 Result<std::vector<ChannelEntry>> list_channel_entries(
     std::filesystem::path const& root, std::span<std::string const> folder_names)
 {
-    auto const root_settings = settings_path(root);
-    auto const lock = lock_settings_file(root_settings);
-    auto const stored = TRY(read_json_object_file(root_settings));
-    bool rewrite = !stored;
-
-    std::vector<ChannelEntry> entries;
-    std::unordered_set<std::string> known;
-    if (stored) {
-        if (auto const* channels = json_member(*stored, channels_key); channels && channels->is_object()) {
-            entries.reserve(channels->size() + folder_names.size());
-            for (auto const& [folder, value] : channels->items()) {
-                auto const order = stored_order(json_member(value, "order"));
-                auto const* visible = json_member(value, "visible");
-                bool const visible_ok = visible && visible->is_boolean();
-                rewrite = rewrite || !order || !visible_ok;
-                entries.push_back({ folder, order.value_or(missing_order), visible_ok ? visible->get<bool>() : true });
-                known.insert(folder);
-            }
-        }
-    }
-
-    int64_t next_order = 0;
-    for (auto const& entry : entries)
-        next_order = std::max(next_order, entry.order == missing_order ? 0 : entry.order);
-
-    std::vector<std::string> fresh;
-    for (auto const& folder : folder_names)
-        if (!known.contains(folder))
-            fresh.push_back(folder);
-    sort_natural(fresh, [](std::string const& name) -> std::string_view { return name; });
-    for (auto& folder : fresh) {
-        // Saturates rather than wrapping round to the front of the list.
-        if (next_order < std::numeric_limits<int64_t>::max())
-            ++next_order;
-        entries.push_back({ std::move(folder), next_order, true });
-        rewrite = true;
-    }
-
+    auto const lock = lock_settings_file(settings_path(root));
+    auto [entries, rewrite] = TRY(read_entries(root, folder_names));
     if (rewrite)
         TRY(write_channel_order(root, entries));
     return entries;
@@ -144,42 +210,17 @@ Result<void> write_channel_order(std::filesystem::path const& root, std::span<Ch
 
 Result<Channel> read_channel(std::filesystem::path const& root, std::string const& folder, int64_t order, bool visible)
 {
-    auto const path = root / folder;
-    auto const channel_settings = settings_path(path);
-    auto const lock = lock_settings_file(channel_settings);
-    auto const stored = TRY(read_json_object_file(channel_settings));
-    auto const times = TRY(folder_times(path));
-
-    auto const stored_name = optional_string_field(stored, "name");
-    auto const stored_image = optional_string_field(stored, "image");
-    Channel channel {
-        .id = folder_id(folder),
-        .folder = folder,
-        .path = path,
-        .name = stored_name && !trim_unicode(*stored_name).empty() ? *stored_name : folder,
-        .image = stored_image && !stored_image->empty() ? stored_image : std::nullopt,
-        .created_at = optional_string_field(stored, "createdAt").value_or(times.created),
-        .updated_at = optional_string_field(stored, "updatedAt").value_or(times.modified),
-        .order = order,
-        .visible = visible,
-    };
-    Json const defaults = {
-        { "name", channel.name },
-        { "image", stored_image ? Json(*stored_image) : Json(nullptr) },
-        { "createdAt", channel.created_at },
-        { "updatedAt", channel.updated_at },
-    };
-    TRY(repair_settings_file(channel_settings, stored, defaults));
-    return channel;
+    auto const lock = lock_settings_file(settings_path(root / folder));
+    auto loaded = TRY(load_channel(root, folder, order, visible));
+    if (loaded.incomplete)
+        TRY(write_json_file(settings_path(loaded.channel.path), loaded.settings));
+    return std::move(loaded.channel);
 }
 
 Result<Channel> get_channel(std::filesystem::path const& root, std::string_view channel_id)
 {
-    std::vector<std::string> folders;
-    auto const folder = TRY(find_channel_folder(root, channel_id, &folders));
-    auto const entries = TRY(list_channel_entries(root, folders));
-    auto const entry = std::ranges::find(entries, folder, &ChannelEntry::folder);
-    return read_channel(root, folder, entry->order, entry->visible);
+    auto const [folder, entry] = TRY(find_channel_entry(root, channel_id));
+    return read_channel(root, folder, entry.order, entry.visible);
 }
 
 Result<std::filesystem::path> channel_dir(std::filesystem::path const& root, std::string_view channel_id)
@@ -212,11 +253,14 @@ Result<std::vector<Channel>> list_channels_sorted(std::filesystem::path const& r
 Result<Channel> update_channel(
     std::filesystem::path const& root, std::string_view channel_id, ChannelUpdate const& update)
 {
-    auto const path = TRY(channel_dir(root, channel_id));
+    auto const [folder, entry] = TRY(find_channel_entry(root, channel_id));
+    auto const path = root / folder;
     auto const channel_settings = settings_path(path);
     auto const lock = lock_settings_file(channel_settings);
-    auto const channel = TRY(get_channel(root, channel_id));
-    Json settings = TRY(read_object_or_empty(channel_settings));
+    // The completion of a file that lacks keys and the change go to disk in one write.
+    auto loaded = TRY(load_channel(root, folder, entry.order, entry.visible));
+    auto const& channel = loaded.channel;
+    Json& settings = loaded.settings;
 
     settings["updatedAt"] = now_timestamp();
     if (update.name)
@@ -242,7 +286,7 @@ Result<void> set_channel_visible(std::filesystem::path const& root, std::string_
     std::vector<std::string> folders;
     auto const folder = TRY(find_channel_folder(root, channel_id, &folders));
     auto const lock = lock_settings_file(settings_path(root));
-    auto entries = TRY(list_channel_entries(root, folders));
+    auto entries = TRY(read_channel_entries(root, folders));
     if (auto const entry = std::ranges::find(entries, folder, &ChannelEntry::folder); entry != entries.end())
         entry->visible = visible;
     return write_channel_order(root, entries);
@@ -257,28 +301,31 @@ Result<std::optional<std::filesystem::path>> channel_image_path(
     return std::optional(channel.path / *channel.image);
 }
 
+Result<Json> read_channel_settings_file(std::filesystem::path const& root, std::string_view channel_id)
+{
+    return read_object_or_empty(settings_path(TRY(channel_dir(root, channel_id))));
+}
+
 Result<std::optional<Json>> read_channel_settings(
     std::filesystem::path const& root, std::string_view channel_id, std::string_view key)
 {
-    auto const path = TRY(channel_dir(root, channel_id));
-    auto const stored = TRY(read_json_object_file(settings_path(path)));
-    if (!stored)
-        return std::optional<Json> {};
-    auto const* value = json_member(*stored, key);
+    auto const stored = TRY(read_channel_settings_file(root, channel_id));
+    auto const* value = json_member(stored, key);
     if (!value || value->is_null())
         return std::optional<Json> {};
     return std::optional(*value);
 }
 
-Result<void> update_channel_settings_file(
-    std::filesystem::path const& root, std::string_view channel_id, std::string_view key, Json value)
+Result<Json> update_channel_settings_file(std::filesystem::path const& root, std::string_view channel_id,
+    std::initializer_list<std::pair<std::string_view, Json>> entries)
 {
-    auto const path = TRY(channel_dir(root, channel_id));
-    auto const channel_settings = settings_path(path);
+    auto const channel_settings = settings_path(TRY(channel_dir(root, channel_id)));
     auto const lock = lock_settings_file(channel_settings);
     Json settings = TRY(read_object_or_empty(channel_settings));
-    settings[std::string(key)] = std::move(value);
-    return write_json_file(channel_settings, settings);
+    for (auto const& [key, value] : entries)
+        settings[std::string(key)] = value;
+    TRY(write_json_file(channel_settings, settings));
+    return settings;
 }
 
 }

@@ -11,6 +11,7 @@
 #include "json/json.hpp"
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,7 @@ struct Channel {
     std::string updated_at;
     int64_t order { 0 };
     bool visible { true };
+    Json days; // the stored publishing period as it stands (null when absent), read with the rest
 };
 
 struct ChannelUpdate {
@@ -54,6 +56,11 @@ struct ChannelUpdate {
 // (natural order, after the largest stored order, visible). The file is rewritten when an
 // entry was added, the file was missing or an entry lacked its order or visibility.
 Result<std::vector<ChannelEntry>> list_channel_entries(
+    std::filesystem::path const& root, std::span<std::string const> folder_names);
+
+// The same list without writing the file, for a caller that holds the root settings lock
+// and writes the changed order itself: one write for the whole change.
+Result<std::vector<ChannelEntry>> read_channel_entries(
     std::filesystem::path const& root, std::span<std::string const> folder_names);
 
 // Rewrites "channels" of the root settings.json from the list; other keys stay.
@@ -80,12 +87,17 @@ Result<void> set_channel_visible(std::filesystem::path const& root, std::string_
 Result<std::optional<std::filesystem::path>> channel_image_path(
     std::filesystem::path const& root, std::string_view channel_id);
 
+// The channel's settings.json in one read; a missing file gives an empty object.
+Result<Json> read_channel_settings_file(std::filesystem::path const& root, std::string_view channel_id);
+
 // One key of the channel's settings.json; a missing file or key and null give none.
 Result<std::optional<Json>> read_channel_settings(
     std::filesystem::path const& root, std::string_view channel_id, std::string_view key);
 
-// Sets one key of the channel's settings.json (in place, or appended); updatedAt is not touched.
-Result<void> update_channel_settings_file(
-    std::filesystem::path const& root, std::string_view channel_id, std::string_view key, Json value);
+// Sets the keys of the channel's settings.json in the order given (each in place, or
+// appended) and writes the file once, so a reader or a crash never sees part of the change;
+// updatedAt is not touched. Gives the object as written.
+Result<Json> update_channel_settings_file(std::filesystem::path const& root, std::string_view channel_id,
+    std::initializer_list<std::pair<std::string_view, Json>> entries);
 
 }

@@ -12,12 +12,11 @@
 
 namespace morvane {
 
-// Nothing happens when `stored` holds every key of `entries`. Otherwise every entry is set
-// (in place when present, appended when missing) on a copy of `stored`, or on an empty
-// object when the file is absent, and the file is written. Callers fill `entries` with the
-// stored values wherever those were usable, so a repair only adds what is missing.
-Result<void> repair_settings_file(
-    std::filesystem::path const& path, std::optional<Json> const& stored, Json const& entries);
+// None when `stored` holds every key of `entries`. Otherwise a copy of `stored` (or an
+// empty object when the file is absent) with every entry set, in place when present and
+// appended when missing. Callers fill `entries` with the stored values wherever those were
+// usable, so a completion only adds what is missing.
+std::optional<Json> repaired_settings(std::optional<Json> const& stored, Json const& entries);
 
 // The value under `key` when `object` is present and it is a JSON string, untrimmed.
 std::optional<std::string> optional_string_field(std::optional<Json> const& object, std::string_view key);

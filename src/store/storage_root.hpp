@@ -20,6 +20,11 @@ Result<std::filesystem::path> storage_root(ConfigStore const& config);
 // with its path.
 Result<std::vector<std::string>> check_storage_root(std::filesystem::path const& root);
 
+// The start-up sweep of what interrupted writes left: the root's and each channel folder's
+// stale temporaries. Video folders are swept when they are next written, so that a start
+// costs one listing per channel, not one per video. A missing root is no error.
+void remove_stale_channel_temporaries(std::filesystem::path const& root);
+
 // The settings file of a folder of the channels folder (the root, a channel or a video).
 inline std::filesystem::path settings_path(std::filesystem::path const& folder)
 {

@@ -26,8 +26,10 @@ Result<VideoSummary> update_video(
     auto const folder = TRY(video_dir(root, channel_id, video_id));
     auto const lock = lock_video(folder);
     auto const folder_name = folder.filename().string();
-    auto const old = TRY(read_video_summary(channel_id, folder, folder_name, true));
-    auto settings = TRY(read_json_object_file(settings_path(folder))).value_or(Json::object());
+    // The completion of a file that lacks keys and the change go to disk in one write.
+    auto loaded = TRY(load_video_folder(channel_id, folder, folder_name));
+    auto const& old = loaded.video;
+    auto& settings = loaded.settings;
 
     settings["updatedAt"] = format_timestamp(std::chrono::system_clock::now());
     if (form.title)
@@ -56,8 +58,8 @@ Result<VideoSummary> update_video(
         TRY(write_text_unless_both_empty(folder / script_file_name, *form.script, old.script));
     bool const transcript_changed
         = form.transcript && form.scenes && is_new_transcript(old.transcript, *form.transcript);
-    if (form.transcript)
-        TRY(write_text_file(folder / transcript_file_name, *form.transcript));
+    if (form.transcript || loaded.transcript_missing)
+        TRY(write_text_file(folder / transcript_file_name, form.transcript.value_or("")));
     if (form.generation_result)
         TRY(write_text_unless_both_empty(
             folder / generation_file_name, *form.generation_result, old.generation_result));

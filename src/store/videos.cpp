@@ -48,33 +48,9 @@ std::unique_lock<std::recursive_mutex> lock_video(fs::path const& video_folder)
     return lock_settings_file(settings_path(video_folder));
 }
 
-std::optional<uint64_t> parse_number_capture(std::string_view folder_name)
+Result<LoadedVideo> load_video_folder(std::string_view channel_id, fs::path const& folder, std::string_view folder_name)
 {
-    auto match = number_prefix_re().find(folder_name);
-    if (!match)
-        return std::nullopt;
-    auto digits = *match->group(1);
-    if (!std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    uint64_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return value;
-}
-
-Result<fs::path> video_dir(fs::path const& root, std::string_view channel_id, std::string_view video_id)
-{
-    auto const channel = TRY(channel_dir(root, channel_id));
-    auto const folders = TRY(list_subfolders(channel));
-    return channel / TRY(find_folder_by_id(folders, video_id, "video"));
-}
-
-Result<VideoSummary> read_video_summary(
-    std::string_view channel_id, fs::path const& folder, std::string_view folder_name, bool repair)
-{
-    auto const settings_file = settings_path(folder);
-    auto const stored = TRY(read_json_object_file(settings_file));
+    auto stored = TRY(read_json_object_file(settings_path(folder)));
     auto const script = TRY(read_optional_text(folder / script_file_name));
     auto const transcript = TRY(read_optional_text(folder / transcript_file_name));
     auto const generation = TRY(read_optional_text(folder / generation_file_name));
@@ -101,21 +77,54 @@ Result<VideoSummary> read_video_summary(
     if (video.uploaded)
         video.uploaded_at = optional_string_field(stored, "uploadedAt");
 
+    Json defaults = Json::object();
+    defaults["title"] = video.title;
+    if (thumbnail)
+        defaults["thumbnail"] = *thumbnail;
+    else
+        defaults["thumbnail"] = nullptr;
+    defaults["uploaded"] = video.uploaded;
+    defaults["createdAt"] = video.created_at;
+    defaults["updatedAt"] = video.updated_at;
+    auto repaired = repaired_settings(stored, defaults);
+    bool const incomplete = repaired.has_value();
+    Json settings = incomplete ? std::move(*repaired) : stored ? std::move(*stored) : Json::object();
+    return LoadedVideo { std::move(video), std::move(settings), incomplete, !transcript };
+}
+
+std::optional<uint64_t> parse_number_capture(std::string_view folder_name)
+{
+    auto match = number_prefix_re().find(folder_name);
+    if (!match)
+        return std::nullopt;
+    auto digits = *match->group(1);
+    if (!std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+Result<fs::path> video_dir(fs::path const& root, std::string_view channel_id, std::string_view video_id)
+{
+    auto const channel = TRY(channel_dir(root, channel_id));
+    auto const folders = TRY(list_subfolders(channel));
+    return channel / TRY(find_folder_by_id(folders, video_id, "video"));
+}
+
+Result<VideoSummary> read_video_summary(
+    std::string_view channel_id, fs::path const& folder, std::string_view folder_name, bool repair)
+{
+    auto loaded = TRY(load_video_folder(channel_id, folder, folder_name));
     if (repair) {
-        Json defaults = Json::object();
-        defaults["title"] = video.title;
-        if (thumbnail)
-            defaults["thumbnail"] = *thumbnail;
-        else
-            defaults["thumbnail"] = nullptr;
-        defaults["uploaded"] = video.uploaded;
-        defaults["createdAt"] = video.created_at;
-        defaults["updatedAt"] = video.updated_at;
-        TRY(repair_settings_file(settings_file, stored, defaults));
-        if (!transcript)
+        if (loaded.incomplete)
+            TRY(write_json_file(settings_path(folder), loaded.settings));
+        if (loaded.transcript_missing)
             TRY(write_text_file(folder / transcript_file_name, ""));
     }
-    return video;
+    return std::move(loaded.video);
 }
 
 Result<VideoSummary> get_video(fs::path const& root, std::string_view channel_id, std::string_view video_id)
@@ -127,12 +136,16 @@ Result<VideoSummary> get_video(fs::path const& root, std::string_view channel_id
 
 Result<std::vector<VideoSummary>> list_videos(fs::path const& root, std::string_view channel_id)
 {
-    auto const channel = TRY(get_channel(root, channel_id));
+    return list_channel_videos(TRY(get_channel(root, channel_id)));
+}
+
+Result<std::vector<VideoSummary>> list_channel_videos(Channel const& channel)
+{
     auto const folders = TRY(list_subfolders(channel.path));
     std::vector<VideoSummary> videos;
     videos.reserve(folders.size());
     for (auto const& name : folders)
-        videos.push_back(TRY(read_video_summary(channel_id, channel.path / name, name, false)));
+        videos.push_back(TRY(read_video_summary(channel.id, channel.path / name, name, false)));
     std::ranges::stable_sort(videos, [](VideoSummary const& a, VideoSummary const& b) {
         if (a.uploaded != b.uploaded)
             return !a.uploaded;
@@ -188,6 +201,8 @@ Result<VideoSummary> create_video(fs::path const& root, std::string_view channel
         settings["thumbnail"] = nullptr;
     settings["createdAt"] = now;
     settings["updatedAt"] = now;
+    // Last, where the completion of a read would put it, so the file is written once.
+    settings["uploaded"] = false;
     TRY(write_json_file(settings_path(folder), settings));
     if (form.script && !form.script->empty())
         TRY(write_text_file(folder / script_file_name, *form.script));

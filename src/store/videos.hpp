@@ -6,8 +6,10 @@
 
 #include "http/app_error.hpp"
 #include "scenes/scene.hpp"
+#include "store/channels.hpp"
 #include "store/picture_file.hpp"
 
+#include "json/json.hpp"
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -58,6 +60,17 @@ std::unique_lock<std::recursive_mutex> lock_video(std::filesystem::path const& v
 Result<std::filesystem::path> video_dir(
     std::filesystem::path const& root, std::string_view channel_id, std::string_view video_id);
 
+// One video folder as its files give it, each read once; `settings` is the settings file's
+// content, completed with the defaults when it lacks one of its five keys (`incomplete`).
+struct LoadedVideo {
+    VideoSummary video;
+    Json settings;
+    bool incomplete { false };
+    bool transcript_missing { false };
+};
+Result<LoadedVideo> load_video_folder(
+    std::string_view channel_id, std::filesystem::path const& folder, std::string_view folder_name);
+
 // Reads one video folder; with `repair` it completes a settings.json that lacks one of its
 // five keys and creates a missing transcription.txt.
 Result<VideoSummary> read_video_summary(
@@ -69,6 +82,8 @@ Result<VideoSummary> get_video(
 
 // Every video of the channel, not repairing: not uploaded first, then by title in natural order.
 Result<std::vector<VideoSummary>> list_videos(std::filesystem::path const& root, std::string_view channel_id);
+// The same for a channel already read, without reading its settings again.
+Result<std::vector<VideoSummary>> list_channel_videos(Channel const& channel);
 
 // A new folder "n. title" (n one more than the largest numbered sub-folder). The form's
 // title is already checked; its thumbnail is used only when it is a new picture.

@@ -4,6 +4,7 @@
 #include "http/router.hpp"
 #include "i18n/translate.hpp"
 #include "store/identifiers.hpp"
+#include "support/response_bytes.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST_F(ChannelRoutes, PictureWholeAndInRanges)
     std::string const uri = "/channels/" + channel["id"].get<std::string>() + "/image";
     auto const whole = send("GET", uri + "?v=1");
     EXPECT_EQ(whole.status, 200);
-    EXPECT_EQ(whole.body, png_bytes);
+    EXPECT_EQ(morvane::testing::response_bytes(whole), png_bytes);
     EXPECT_EQ(whole.header("Content-Type"), "image/png");
     EXPECT_EQ(whole.header("Access-Control-Allow-Origin"), "*");
 

@@ -17,7 +17,7 @@ struct Schedule : VideoRoutes {
     {
         fs::create_directories(root / name);
         get_channel(root, folder_id(name)).value();
-        update_channel_settings_file(root, folder_id(name), "days", std::move(days)).value();
+        update_channel_settings_file(root, folder_id(name), { { "days", std::move(days) } }).value();
         uint64_t number = 1;
         for (auto const& [title, uploaded_at] : videos) {
             auto const folder = root / name / (std::to_string(number++) + ". " + title);

@@ -2,6 +2,10 @@
 #include "api/video_fixture.hpp"
 #include "store/video_media.hpp"
 
+#include <functional>
+#include <future>
+#include <thread>
+
 using namespace morvane;
 using namespace morvane::testing;
 namespace fs = std::filesystem;
@@ -30,6 +34,12 @@ struct Uploads : VideoRoutes {
         std::string const& kind_route, std::string const& id, std::string const& position, std::string body)
     {
         return send("PUT", videos_uri(video + "/" + kind_route + "/" + id + "?position=" + position), std::move(body));
+    }
+    std::shared_ptr<PendingUpload> registered(std::string const& id)
+    {
+        std::lock_guard guard(state.uploads->lock);
+        auto const entry = state.uploads->uploads.find(id);
+        return entry == state.uploads->uploads.end() ? nullptr : entry->second;
     }
     std::size_t part_files()
     {
@@ -176,8 +186,10 @@ TEST_F(Uploads, IdleUploadsAndStalePartFilesGoWhenTheNextUploadOpens)
     auto const recent = open("audio/merged");
     {
         std::lock_guard guard(state.uploads->lock);
-        state.uploads->uploads.at(idle).last_activity -= upload_idle_limit + std::chrono::seconds(1);
-        state.uploads->uploads.at(recent).last_activity -= upload_idle_limit - std::chrono::seconds(5);
+        auto& idle_upload = *state.uploads->uploads.at(idle);
+        auto& recent_upload = *state.uploads->uploads.at(recent);
+        idle_upload.last_activity = idle_upload.last_activity.load() - upload_idle_limit - std::chrono::seconds(1);
+        recent_upload.last_activity = recent_upload.last_activity.load() - upload_idle_limit + std::chrono::seconds(5);
     }
     auto const leftover = folder / (".render-" + std::string(32, 'a') + ".part");
     auto const fresh = folder / (".render-" + std::string(32, 'b') + ".part");
@@ -204,6 +216,76 @@ TEST_F(Uploads, CancelDiscardsThePartFile)
     EXPECT_EQ(send("DELETE", videos_uri(video + "/audio/transcribe/wav/" + id)).status, 204);
     EXPECT_EQ(part_files(), 0u);
     EXPECT_EQ(body_of(chunk("audio/transcribe/wav", id, "0", "x")), error("notFound.mergedUpload"));
+}
+
+// A test that holds an upload's own lock stands for a chunk write of that upload in progress.
+constexpr auto ample = std::chrono::seconds(60);
+
+TEST_F(Uploads, WritesOfDifferentUploadsDoNotWaitForEachOther)
+{
+    auto const other_video = create_video("Other")["id"].get<std::string>();
+    auto const busy = open("editor/render");
+    auto const other = body_of(send("POST", videos_uri(other_video + "/editor/render")))["id"].get<std::string>();
+    auto const busy_upload = registered(busy);
+    std::unique_lock in_flight(busy_upload->lock);
+
+    auto waiting = std::async(std::launch::async, [&] { return chunk("editor/render", busy, "0", "late"); });
+    auto elsewhere = std::async(std::launch::async, [&] {
+        auto const written
+            = send("PUT", videos_uri(other_video + "/editor/render/" + other + "?position=0"), "meanwhile");
+        auto const opened = send("POST", videos_uri(video + "/audio/merged"));
+        return std::pair<int, int> { written.status, opened.status };
+    });
+    ASSERT_EQ(elsewhere.wait_for(ample), std::future_status::ready);
+    EXPECT_EQ(elsewhere.get(), (std::pair<int, int> { 204, 201 }));
+    EXPECT_EQ(read_bytes(root / "Канал" / "2. Other" / (".render-" + other + ".part")), "meanwhile");
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    in_flight.unlock();
+    EXPECT_EQ(waiting.get().status, 204);
+    EXPECT_EQ(read_bytes(folder / (".render-" + busy + ".part")), "late");
+}
+
+TEST_F(Uploads, FinishCancelAndIdleDiscardWaitForTheWriteInFlight)
+{
+    struct Case {
+        std::string what;
+        std::function<int(std::string const&)> close; // the answer's status
+    };
+    std::vector<Case> const cases {
+        { "finish",
+            [&](std::string const& id) {
+                return send("POST", videos_uri(video + "/editor/render/" + id + "/finish")).status;
+            } },
+        { "cancel",
+            [&](std::string const& id) { return send("DELETE", videos_uri(video + "/editor/render/" + id)).status; } },
+        { "idle discard",
+            [&](std::string const& id) {
+                auto& upload = *registered(id);
+                upload.last_activity = upload.last_activity.load() - upload_idle_limit - std::chrono::seconds(1);
+                return send("POST", videos_uri(video + "/audio/merged")).status;
+            } },
+    };
+    for (auto const& c : cases) {
+        auto const id = open("editor/render");
+        ASSERT_EQ(chunk("editor/render", id, "0", "data").status, 204);
+        auto const part = folder / (".render-" + id + ".part");
+        auto const upload = registered(id);
+        std::unique_lock in_flight(upload->lock);
+
+        auto closing = std::async(std::launch::async, c.close, id);
+        while (registered(id)) // it leaves the registry first, then waits for the write
+            std::this_thread::yield();
+        EXPECT_EQ(closing.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << c.what;
+        EXPECT_TRUE(upload->file.valid()) << c.what;
+        EXPECT_TRUE(fs::exists(part)) << c.what;
+
+        in_flight.unlock();
+        EXPECT_LT(closing.get(), 300) << c.what;
+        EXPECT_FALSE(upload->file.valid()) << c.what;
+        EXPECT_FALSE(fs::exists(part)) << c.what;
+    }
+    EXPECT_EQ(read_bytes(folder / "Intro part 1.mp4"), "data"); // the finished one, whole
 }
 
 }

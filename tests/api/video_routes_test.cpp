@@ -1,6 +1,7 @@
 #include "api/video_fixture.hpp"
 #include "files/json_file.hpp"
 #include "store/video_media.hpp"
+#include "support/response_bytes.hpp"
 
 using namespace morvane;
 using namespace morvane::testing;
@@ -164,7 +165,7 @@ TEST_F(VideoRoutes, AudioUploadsKeepOrFixTheirExtension)
     EXPECT_EQ(names, (std::vector<std::string> { "a", "take", "Track", "voice" }));
     auto const file = send("GET", listed[1]["url"].get<std::string>().substr(std::string("api://localhost").size()));
     EXPECT_EQ(file.status, 200);
-    EXPECT_EQ(file.body, mp3_bytes);
+    EXPECT_EQ(response_bytes(file), mp3_bytes);
 
     EXPECT_EQ(send("DELETE", videos_uri(id + "/audio/" + listed[1]["id"].get<std::string>())).status, 204);
     EXPECT_FALSE(fs::exists(channel_folder / "1. Trip/take.mp3"));
@@ -228,8 +229,8 @@ TEST_F(VideoRoutes, EditorVideosListRendersThenClips)
     EXPECT_EQ(listed[3]["id"], "scene-" + media_id("12-30.mp4"));
     EXPECT_TRUE(
         listed[3]["url"].get<std::string>().find("/videos/" + media_id("12-30.mp4") + "/file?v=") != std::string::npos);
-    EXPECT_EQ(send("GET", videos_uri(id + "/editor/videos/" + media_id("b.mp4") + "/file")).body, "mp4");
-    EXPECT_EQ(send("GET", videos_uri(id + "/videos/" + media_id("12-30.mp4") + "/file")).body, "clip");
+    EXPECT_EQ(response_bytes(send("GET", videos_uri(id + "/editor/videos/" + media_id("b.mp4") + "/file"))), "mp4");
+    EXPECT_EQ(response_bytes(send("GET", videos_uri(id + "/videos/" + media_id("12-30.mp4") + "/file"))), "clip");
 }
 
 TEST_F(VideoRoutes, ImageCopyGoesOnlyToAnAbsolutePathAndNeverOverItsSource)

@@ -1,11 +1,16 @@
 // The real window host with a small page and an echo backend, for the scheme's size checks:
-// POST /echo answers the body it got; GET /bytes?n=N answers N pattern bytes.
+// POST /echo answers the body it got; GET /bytes?n=N answers N pattern bytes; GET /file?n=N
+// answers a file of N pattern bytes as a streamed file body, and GET /shrunk?n=N the same
+// file cut to half its length after it was opened.
 
 #include "host/host.hpp"
 
+#include <atomic>
 #include <brotli/encode.h>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace morvane;
@@ -24,6 +29,39 @@ std::string pack(std::string const& bytes)
     return out;
 }
 
+std::string pattern(std::size_t count)
+{
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>((i * 31 + 7) % 251);
+    return bytes;
+}
+
+std::size_t count_in(std::string_view uri)
+{
+    std::size_t count = 0;
+    auto digits = uri.substr(uri.find("?n=") + 3);
+    std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    return count;
+}
+
+void answer_with_file(HttpResponse& response, std::size_t count, bool shrink)
+{
+    static std::atomic<int> next_file;
+    char const* home = std::getenv("HOME");
+    auto path = std::filesystem::path(home ? home : "/tmp") / ("probe-file-" + std::to_string(++next_file));
+    std::ofstream(path, std::ios::binary) << pattern(count);
+    auto body = FileBody::open(path);
+    if (!body) {
+        response.status = 500;
+        return;
+    }
+    if (shrink)
+        std::filesystem::resize_file(path, count / 2);
+    response.set_header("Content-Length", std::to_string(body->size()));
+    response.file_body = std::move(*body);
+}
+
 HttpResponse answer(HttpRequest const& request)
 {
     HttpResponse response;
@@ -34,12 +72,9 @@ HttpResponse answer(HttpRequest const& request)
     response.set_header("X-Body-Length", std::to_string(request.body.size()));
     response.set_header("Content-Type", "application/octet-stream");
     if (request.uri.starts_with("/bytes?n=")) {
-        size_t count = 0;
-        auto digits = std::string_view(request.uri).substr(9);
-        std::from_chars(digits.data(), digits.data() + digits.size(), count);
-        response.body.resize(count);
-        for (size_t i = 0; i < count; ++i)
-            response.body[i] = static_cast<char>((i * 31 + 7) % 251);
+        response.body = pattern(count_in(request.uri));
+    } else if (request.uri.starts_with("/file?n=") || request.uri.starts_with("/shrunk?n=")) {
+        answer_with_file(response, count_in(request.uri), request.uri.starts_with("/shrunk"));
     } else {
         response.body = request.body;
         response.status = request.uri == "/echo" ? 200 : 404;

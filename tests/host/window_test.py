@@ -274,6 +274,11 @@ def test_sizes(driver, env):
         }
         const big = await fetch('api://localhost/bytes?n=' + 16 * 1024 * 1024);
         out.answer16 = { status: big.status, intact: same(new Uint8Array(await big.arrayBuffer()), pattern(16 * 1024 * 1024, 31, 7)) };
+        const file = await fetch('api://localhost/file?n=' + 24 * 1024 * 1024);
+        out.file24 = { status: file.status, length: file.headers.get('content-length'),
+                       intact: same(new Uint8Array(await file.arrayBuffer()), pattern(24 * 1024 * 1024, 31, 7)) };
+        out.shrunk = await fetch('api://localhost/shrunk?n=' + 4 * 1024 * 1024).then(answer => answer.arrayBuffer())
+            .then(bytes => 'read ' + bytes.byteLength, () => 'failed');
         const put = await fetch('api://localhost/echo?x=1', { method: 'PUT', headers: { 'X-Probe': 'yes' }, body: 'text' });
         out.put = { status: put.status, method: put.headers.get('x-method'), target: put.headers.get('x-target'), body: await put.text() };
         return out;
@@ -284,6 +289,9 @@ def test_sizes(driver, env):
               f"a {mib} MiB request body passes intact: {entry}")
     check(result["answer16"]["status"] == 200 and result["answer16"]["intact"],
           f"a 16 MiB answer passes intact: {result['answer16']}")
+    check(result["file24"] == {"status": 200, "length": str(24 * MIB), "intact": True},
+          f"a 24 MiB file answer streams intact: {result['file24']}")
+    check(result["shrunk"] == "failed", f"a file that shrank after it was opened fails the load: {result['shrunk']}")
     check(result["put"] == {"status": 404, "method": "PUT", "target": "/echo?x=1", "body": "text"},
           f"method, target, status and body cross the scheme: {result['put']}")
 

@@ -1,10 +1,12 @@
 #include "http/byte_range.hpp"
 #include "http/file_response.hpp"
+#include "support/response_bytes.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace morvane;
+using morvane::testing::response_bytes;
 using morvane::testing::ScratchDir;
 
 namespace {
@@ -78,7 +80,7 @@ TEST(ServeFileRange, AnswersTheRangeTableForAHundredByteFile)
         EXPECT_EQ(response->status, test.status) << test.range;
         EXPECT_EQ(header_or_none(*response, "Content-Range"), test.content_range) << test.range;
         EXPECT_EQ(header_or_none(*response, "Content-Length"), test.content_length) << test.range;
-        EXPECT_EQ(response->body, content.substr(test.body_from, test.body_size)) << test.range;
+        EXPECT_EQ(response_bytes(*response), content.substr(test.body_from, test.body_size)) << test.range;
     }
 }
 
@@ -131,7 +133,7 @@ TEST(ServeFileRange, EmptyFileIsAnsweredWholeWhateverTheRange)
         ASSERT_TRUE(response.has_value());
         EXPECT_EQ(response->status, 200) << range;
         EXPECT_EQ(header_or_none(*response, "Content-Length"), "0");
-        EXPECT_TRUE(response->body.empty());
+        EXPECT_TRUE(response_bytes(*response).empty());
     }
 }
 
@@ -160,7 +162,7 @@ TEST(ServeFileRange, FileThatShrankSinceItWasDescribedPromisesOnlyWhatItCarries)
     auto whole = serve_file_range(request_with_range(std::nullopt), file);
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(header_or_none(*whole, "Content-Length"), "50");
-    EXPECT_EQ(whole->body, content);
+    EXPECT_EQ(response_bytes(*whole), content);
 }
 
 TEST(ServeFileRange, MissingFileIsInternal)
@@ -177,4 +179,36 @@ TEST(ServeFileRange, MissingFileIsInternal)
     auto unsatisfiable = serve_file_range(request_with_range("bytes=50-"), file);
     ASSERT_TRUE(unsatisfiable.has_value());
     EXPECT_EQ(unsatisfiable->status, 416);
+}
+
+// The whole file goes out as it is read: the answer promises the length the file had when
+// it was opened, and carries exactly that many bytes or fails.
+TEST(ServeFileRange, WholeFileIsStreamedAtItsLengthWhenOpened)
+{
+    ScratchDir dir;
+    auto const content = pattern_bytes(3000);
+    morvane::testing::write_bytes(dir / "f", content);
+    FileDescription const file { dir / "f", "video/mp4", 1000 };
+
+    auto grown = serve_file_range(request_with_range(std::nullopt), file);
+    ASSERT_TRUE(grown.has_value());
+    ASSERT_TRUE(grown->file_body.has_value());
+    EXPECT_TRUE(grown->body.empty());
+    EXPECT_EQ(header_or_none(*grown, "Content-Length"), "3000");
+    std::filesystem::resize_file(dir / "f", 5000);
+    EXPECT_EQ(response_bytes(*grown), content);
+
+    morvane::testing::write_bytes(dir / "f", content);
+    auto shrunk = serve_file_range(request_with_range(std::nullopt), file);
+    ASSERT_TRUE(shrunk.has_value());
+    std::filesystem::resize_file(dir / "f", 2000);
+    auto const& body = *shrunk->file_body;
+    std::string piece(1024, '\0');
+    EXPECT_EQ(body.read_at(0, piece), 1024u);
+    EXPECT_EQ(piece, content.substr(0, 1024));
+    auto failed = body.read_at(1024, piece);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().kind, AppError::Kind::Internal);
+    EXPECT_EQ(failed.error().message, "the file ended after 2000 of its 3000 bytes");
+    EXPECT_EQ(body.read_at(3000, piece), 0u);
 }

@@ -3,8 +3,10 @@
 #include "main/setup_app.hpp"
 #include "support/scratch_dir.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace morvane;
 using morvane::testing::ScratchDir;
@@ -108,4 +110,34 @@ TEST_F(SetupApp, StoredLanguageSetsTheMessagesOnlyWhenExact)
     write_config(config, R"({"language":"en"})");
     ASSERT_TRUE(setup_app({}).has_value());
     EXPECT_EQ(current_language(), Language::En);
+}
+
+TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
+{
+    auto const config = dir / "xdg-config" / "com.morvane.studio";
+    auto const data = dir / "xdg-data" / "com.morvane.studio";
+    auto const root = dir / "channels";
+    std::filesystem::create_directories(root / "Channel" / "1. Video");
+    write_config(config, R"({"baseFolder":" )" + root.string() + R"( "})");
+    std::filesystem::create_directories(data / "whisper");
+    std::vector<std::filesystem::path> const left {
+        config / ".config.json.0123456789abcdef.tmp",
+        data / ".secret.key.0123456789abcdef.tmp",
+        data / "whisper" / ".whisper_worker.py.0123456789abcdef.tmp",
+        root / ".settings.json.0123456789abcdef.tmp",
+        root / "Channel" / ".settings.json.0123456789abcdef.tmp",
+    };
+    auto const users = root / "Channel" / "notes.tmp";
+    auto const old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (auto const& file : left) {
+        morvane::testing::write_bytes(file, "partial");
+        std::filesystem::last_write_time(file, old);
+    }
+    morvane::testing::write_bytes(users, "mine");
+    std::filesystem::last_write_time(users, old);
+
+    ASSERT_TRUE(setup_app({}).has_value());
+    for (auto const& file : left)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(users));
 }

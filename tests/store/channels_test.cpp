@@ -240,8 +240,7 @@ TEST_F(Channels, SettingsKeysAreReadAndSetWithoutTouchingTheRest)
     std::string const id = folder_id("ch");
     EXPECT_EQ(*read_channel_settings(root.path(), id, "days"), std::nullopt);
     EXPECT_EQ(*read_channel_settings(root.path(), id, "name"), Json("Ch"));
-    ASSERT_TRUE(update_channel_settings_file(root.path(), id, "days", 7));
-    ASSERT_TRUE(update_channel_settings_file(root.path(), id, "elevenLabs", nullptr));
+    ASSERT_TRUE(update_channel_settings_file(root.path(), id, { { "days", 7 }, { "elevenLabs", nullptr } }));
     EXPECT_EQ(read_json(root / "ch" / "settings.json"),
         Json::parse(R"({"name":"Ch","days":7,"updatedAt":"u","elevenLabs":null})"));
 }
@@ -254,7 +253,7 @@ TEST_F(Channels, ConcurrentWritersNeverLoseEachOthersKeys)
     for (int t = 0; t < 8; ++t)
         writers.emplace_back([&, t] {
             for (int i = 0; i < 10; ++i)
-                EXPECT_TRUE(update_channel_settings_file(root.path(), id, "k" + std::to_string(t * 10 + i), i));
+                EXPECT_TRUE(update_channel_settings_file(root.path(), id, { { "k" + std::to_string(t * 10 + i), i } }));
         });
     for (auto& writer : writers)
         writer.join();

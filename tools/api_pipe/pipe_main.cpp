@@ -18,14 +18,15 @@ namespace {
 
 using namespace morvane;
 
-// One whole line per answer, never interleaved.
+// One whole line per answer, never interleaved; a file answer is written as it is read.
 class AnswerWriter {
 public:
-    void write(std::string line)
+    void write(Json const& id, HttpResponse const& response)
     {
-        line += '\n';
         std::lock_guard guard(m_lock);
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        pipe::write_pipe_answer(
+            id, response, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+        std::fputc('\n', stdout);
         std::fflush(stdout);
     }
 
@@ -114,13 +115,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "morvane-api-pipe: bad request line: %s\n", request.error().message.c_str());
             // A line that names its id still gets its answer, so the caller never waits.
             if (!request.error().id.is_null())
-                writer.write(pipe::format_pipe_answer(request.error().id, HttpResponse { 400, {}, {} }));
+                writer.write(request.error().id, HttpResponse { .status = 400 });
             continue;
         }
         in_flight.begin();
         spawn_api_request(state, std::move(request->request),
             [id = std::move(request->id), &writer, &in_flight](HttpResponse response) {
-                writer.write(pipe::format_pipe_answer(id, response));
+                writer.write(id, response);
                 in_flight.end();
             });
     }

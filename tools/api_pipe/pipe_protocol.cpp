@@ -4,6 +4,9 @@
 
 namespace morvane::pipe {
 
+// Whole groups of three bytes, so that the pieces' base64 joins into the whole body's.
+static constexpr std::size_t file_piece_size = 3 * 256 * 1024;
+
 std::expected<PipeRequest, PipeLineError> parse_pipe_request(std::string_view line)
 {
     auto parsed = parse_json(line);
@@ -39,18 +42,32 @@ std::expected<PipeRequest, PipeLineError> parse_pipe_request(std::string_view li
     return request;
 }
 
-std::string format_pipe_answer(Json const& id, HttpResponse const& response)
+void write_pipe_answer(Json const& id, HttpResponse const& response, std::function<void(std::string_view)> const& write)
 {
     auto headers = Json::array();
     for (auto const& [name, value] : response.headers)
         headers.push_back(Json::array({ name, value }));
-    Json answer = {
-        { "id", id },
-        { "status", response.status },
-        { "headers", std::move(headers) },
-        { "body_b64", base64_encode(response.body) },
-    };
-    return to_compact_json(answer);
+    write("{\"id\":" + to_compact_json(id) + ",\"status\":" + std::to_string(response.status)
+        + ",\"headers\":" + to_compact_json(headers) + ",\"body_b64\":\"");
+    if (!response.file_body) {
+        write(base64_encode(response.body));
+        write("\"}");
+        return;
+    }
+    std::string piece(file_piece_size, '\0');
+    uint64_t offset = 0;
+    while (true) {
+        auto got = response.file_body->read_at(offset, piece);
+        if (!got) {
+            write("\",\"error\":" + to_compact_json(Json(got.error().message)) + "}");
+            return;
+        }
+        if (*got == 0)
+            break;
+        write(base64_encode(std::string_view(piece).substr(0, *got)));
+        offset += *got;
+    }
+    write("\"}");
 }
 
 }

@@ -70,6 +70,11 @@ export async function startApiPipe(services = {}) {
     const entry = waiting.get(answer.id);
     if (!entry) return;
     waiting.delete(answer.id);
+    // A file that failed midway: its bytes are short and must not pass as the whole file.
+    if (answer.error) {
+      entry.reject(new Error(answer.error));
+      return;
+    }
     entry.resolve({
       status: answer.status,
       headers: answer.headers ?? [],
