@@ -102,16 +102,23 @@ export async function startApiPipe(services = {}, extraEnv = {}) {
       const headers = body ? [["Content-Type", "application/json"]] : [];
       return jsonOf(await this.request({ method, uri, headers, body }));
     },
-    // A multipart form of text fields, as the interface's forms send it.
+    // A multipart form as the interface's forms send it: a field is a text, or a file
+    // { filename, type, data: Buffer }.
     async form(method, uri, fields) {
       const boundary = "----MorvaneE2eBoundary";
-      let text = "";
+      const parts = [];
       for (const [name, value] of Object.entries(fields)) {
-        text += `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`;
+        const disposition = `--${boundary}\r\nContent-Disposition: form-data; name="${name}"`;
+        if (typeof value === "string") {
+          parts.push(Buffer.from(`${disposition}\r\n\r\n${value}\r\n`));
+        } else {
+          parts.push(Buffer.from(`${disposition}; filename="${value.filename}"\r\nContent-Type: ${value.type}\r\n\r\n`));
+          parts.push(value.data, Buffer.from("\r\n"));
+        }
       }
-      text += `--${boundary}--\r\n`;
+      parts.push(Buffer.from(`--${boundary}--\r\n`));
       const headers = [["Content-Type", `multipart/form-data; boundary=${boundary}`]];
-      return jsonOf(await this.request({ method, uri, headers, body: Buffer.from(text) }));
+      return jsonOf(await this.request({ method, uri, headers, body: Buffer.concat(parts) }));
     },
     async stop() {
       if (!exited) child.stdin.end();
