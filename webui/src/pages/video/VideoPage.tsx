@@ -8,6 +8,7 @@ import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
 import { videoApiUrl, videoListPath } from "./addresses";
 import { useAudioDuration } from "./audio-duration";
 import { AudioManager } from "./audio/AudioManager";
+import { EditorStep } from "./editor/EditorStep";
 import { VoiceoverPanel } from "./audio/VoiceoverPanel";
 import { GenerationStep } from "./generation/GenerationStep";
 import { ImageGallery } from "./images/ImageGallery";
@@ -66,7 +67,15 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   };
   const active = activeStep(requested, lockFlags);
   const scenesFlag = useRemoteDone(apiUrl + "/scenes", scenesDone, `${active}|${video.updatedAt}|${imageList.version}`);
-  const editorFlag = useRemoteDone(apiUrl + "/editor/videos", editorDone, active);
+  const [renderCount, setRenderCount] = useState(0);
+  const editorFlag = useRemoteDone(apiUrl + "/editor/videos", editorDone, `${active}|${renderCount}`);
+  const [editorMounted, setEditorMounted] = useState(false);
+  if (active === "editor" && !editorMounted) setEditorMounted(true);
+  const editorUnsaved = useRef(false);
+  const onEditorUnsavedChange = useCallback((unsaved: boolean) => {
+    editorUnsaved.current = unsaved;
+  }, []);
+  const onRendered = useCallback(() => setRenderCount((count) => count + 1), []);
   const done: DoneFlags = { ...lockFlags, scenes: scenesFlag, editor: editorFlag };
   const [titleFocused] = useState(() => active === "title");
 
@@ -98,6 +107,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const hasUnsavedChanges = useRef<() => boolean>(() => false);
   useEffect(() => {
     hasUnsavedChanges.current = () =>
+      editorUnsaved.current ||
       live.title !== video.title ||
       live.script !== video.script ||
       live.generationResult !== video.generationResult ||
@@ -222,7 +232,18 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         onImagesChange={imageList.replace}
       />
     ),
-    editor: null,
+    editor: (
+      <EditorStep
+        mounted={editorMounted}
+        apiUrl={apiUrl}
+        transcript={transcript}
+        images={imageList.images}
+        onImagesChange={imageList.replace}
+        active={active === "editor"}
+        onRendered={onRendered}
+        onUnsavedChange={onEditorUnsavedChange}
+      />
+    ),
   };
 
   return (

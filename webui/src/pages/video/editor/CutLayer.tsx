@@ -32,38 +32,33 @@ export function CutLayer({ marks, pxPerSec, duration, snapPoints, onChange }: Cu
     onChange(clickMark(marks, timeAt(event, snapPoints())));
   };
 
+  const onMarkDown = (which: "a" | "b", event: PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    event.stopPropagation();
+    event.currentTarget.setPointerCapture(event.pointerId);
+    drag.current = { which, points: snapPoints() };
+  };
+  const onMarkMove = (event: PointerEvent<HTMLDivElement>) => {
+    const current = drag.current;
+    if (!current || !marks) return;
+    const next = timeAt(event, current.points);
+    onChange(current.which === "a" ? { ...marks, a: next } : { ...marks, b: next });
+  };
+  const endMarkDrag = () => {
+    drag.current = null;
+  };
   const handle = (which: "a" | "b", time: number) => (
-    <div
+    <MarkHandle
       key={which}
-      role="slider"
-      tabIndex={-1}
-      aria-label={t("editor.cutMark")}
-      aria-valuemin={0}
-      aria-valuemax={duration}
-      aria-valuenow={time}
-      aria-valuetext={formatTime(time)}
-      title={formatTime(time)}
-      data-mark={which}
-      onPointerDown={(event) => {
-        if (event.button !== 0) return;
-        event.stopPropagation();
-        event.currentTarget.setPointerCapture(event.pointerId);
-        drag.current = { which, points: snapPoints() };
-      }}
-      onPointerMove={(event) => {
-        const current = drag.current;
-        if (!current || !marks) return;
-        const next = timeAt(event, current.points);
-        onChange(current.which === "a" ? { ...marks, a: next } : { ...marks, b: next });
-      }}
-      onPointerUp={() => (drag.current = null)}
-      onLostPointerCapture={() => (drag.current = null)}
-      className="absolute inset-y-0 z-10 flex cursor-ew-resize touch-none justify-center"
-      style={{ left: time * pxPerSec - handleWidth / 2, width: handleWidth }}
-    >
-      <div className="h-full w-0.5 bg-error-500" />
-      <div className="absolute top-0 h-3 w-3 rounded-b-sm bg-error-500" />
-    </div>
+      which={which}
+      time={time}
+      left={time * pxPerSec - handleWidth / 2}
+      label={t("editor.cutMark")}
+      duration={duration}
+      onDown={onMarkDown}
+      onMove={onMarkMove}
+      onEnd={endMarkDrag}
+    />
   );
 
   const range = marks && marks.b !== null ? [Math.min(marks.a, marks.b), Math.max(marks.a, marks.b)] : null;
@@ -82,6 +77,42 @@ export function CutLayer({ marks, pxPerSec, duration, snapPoints, onChange }: Cu
       )}
       {marks && handle("a", marks.a)}
       {marks && marks.b !== null && handle("b", marks.b)}
+    </div>
+  );
+}
+
+interface MarkHandleProps {
+  which: "a" | "b";
+  time: number;
+  left: number;
+  label: string;
+  duration: number;
+  onDown: (which: "a" | "b", event: PointerEvent<HTMLDivElement>) => void;
+  onMove: (event: PointerEvent<HTMLDivElement>) => void;
+  onEnd: () => void;
+}
+
+function MarkHandle({ which, time, left, label, duration, onDown, onMove, onEnd }: MarkHandleProps) {
+  return (
+    <div
+      role="slider"
+      tabIndex={-1}
+      aria-label={label}
+      aria-valuemin={0}
+      aria-valuemax={duration}
+      aria-valuenow={time}
+      aria-valuetext={formatTime(time)}
+      title={formatTime(time)}
+      data-mark={which}
+      onPointerDown={(event) => onDown(which, event)}
+      onPointerMove={onMove}
+      onPointerUp={onEnd}
+      onLostPointerCapture={onEnd}
+      className="absolute inset-y-0 z-10 flex cursor-ew-resize touch-none justify-center"
+      style={{ left, width: handleWidth }}
+    >
+      <div className="h-full w-0.5 bg-error-500" />
+      <div className="absolute top-0 h-3 w-3 rounded-b-sm bg-error-500" />
     </div>
   );
 }

@@ -20,7 +20,7 @@ export function Playhead({
       if (line.current) line.current.style.transform = `translateX(${x}px)`;
       if (!clock.playing || !scroller) return;
       const { scrollLeft, clientWidth } = scroller;
-      if (x > scrollLeft + clientWidth - followMargin || x < scrollLeft) scroller.scrollLeft = x - followMargin;
+      if (x > scrollLeft + clientWidth - followMargin || x < scrollLeft) scroller.scrollTo({ left: x - followMargin });
     };
     update();
     return clock.subscribe(update);

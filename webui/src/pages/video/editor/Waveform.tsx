@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { loadPeaks } from "./load-peaks";
 import { trackHeights } from "./timeline-geometry";
 import { useTimelineView } from "./timeline-view";
@@ -46,13 +46,9 @@ interface TileProps {
 
 function useNearView(element: HTMLElement | null): boolean {
   const view = useTimelineView();
-  const [near, setNear] = useState(false);
+  const [near, setNear] = useState(() => typeof IntersectionObserver === "undefined");
   useEffect(() => {
     if (!element || near) return;
-    if (typeof IntersectionObserver === "undefined") {
-      setNear(true);
-      return;
-    }
     const observer = new IntersectionObserver(
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) setNear(true);
@@ -65,22 +61,24 @@ function useNearView(element: HTMLElement | null): boolean {
   return near;
 }
 
+function drawTile(canvas: HTMLCanvasElement, input: Parameters<typeof tileBars>[0]) {
+  canvas.width = canvasSize(input.width, input.ratio);
+  canvas.height = canvasSize(input.height, input.ratio);
+  const context = canvas.getContext("2d");
+  if (!context) return;
+  const middle = canvas.height / 2;
+  context.clearRect(0, 0, canvas.width, canvas.height);
+  context.fillStyle = "rgba(255, 255, 255, 0.7)";
+  tileBars(input).forEach((half, column) => context.fillRect(column, middle - half, 1, half * 2));
+}
+
 function WaveformTile({ tile, peaks, offset, pxPerSec, volume }: TileProps) {
   const [canvas, setCanvas] = useState<HTMLCanvasElement | null>(null);
   const near = useNearView(canvas);
-  const ratio = useRef(typeof window === "undefined" ? 1 : window.devicePixelRatio || 1).current;
+  const [ratio] = useState(() => (typeof window === "undefined" ? 1 : window.devicePixelRatio || 1));
 
   useEffect(() => {
-    if (!canvas || !near) return;
-    canvas.width = canvasSize(tile.width, ratio);
-    canvas.height = canvasSize(height, ratio);
-    const context = canvas.getContext("2d");
-    if (!context) return;
-    const bars = tileBars({ peaks, left: tile.left, width: tile.width, height, ratio, offset, pxPerSec, volume });
-    const middle = canvas.height / 2;
-    context.clearRect(0, 0, canvas.width, canvas.height);
-    context.fillStyle = "rgba(255, 255, 255, 0.7)";
-    bars.forEach((half, column) => context.fillRect(column, middle - half, 1, half * 2));
+    if (canvas && near) drawTile(canvas, { peaks, left: tile.left, width: tile.width, height, ratio, offset, pxPerSec, volume });
   }, [canvas, near, peaks, tile.left, tile.width, ratio, offset, pxPerSec, volume]);
 
   return (
