@@ -1,0 +1,236 @@
+// The editor step of the video page through the real backend: its layout, moves and trims with
+// snapping, vertical drags, cuts, the inspector, files and effects, the reset and the leave
+// guard, each checked by the editor.json that "Save project" leaves in the video folder.
+import { mkdir, readFile } from "node:fs/promises";
+import path from "node:path";
+import { acceptAgreement, openApp, until } from "../helpers.mjs";
+import { shootEveryLook } from "../looks.mjs";
+import { solidPng, wav } from "../media-fixtures.mjs";
+
+export const context = { viewport: { width: 1440, height: 1000 } };
+
+const transcript = "[00:00] First sentence.\n[00:04] Second sentence.\n[00:08] Third sentence.";
+// The scene list the page would save for that transcript; it ties the pictures to scenes.
+const scenes = [
+  { number: 1, key: "00-00", start: "00:00", end: "00:04", duration: 4, text: "First sentence." },
+  { number: 2, key: "00-04", start: "00:04", end: "00:08", duration: 4, text: "Second sentence." },
+  { number: 3, key: "00-08", start: "00:08", end: null, duration: null, text: "Third sentence." },
+];
+const zoom = 20;
+let made = 0;
+
+async function ok(answer, what) {
+  if (answer.status >= 300) throw new Error(`${what} answered ${answer.status}: ${JSON.stringify(answer.value)}`);
+}
+
+// A video with 12 s of audio, three pictures time-coded at 0, 4 and 8 s and a stamped transcript.
+async function makeVideo(backend) {
+  const base = path.join(backend.home, "channels");
+  await mkdir(base, { recursive: true });
+  await backend.json("PUT", "/settings", { baseFolder: base });
+  const name = `Timeline ${++made}`;
+  const channel = (await backend.form("POST", "/channels", { name })).value;
+  const video = (await backend.form("POST", `/channels/${channel.id}/videos`, { title: "Cut" })).value;
+  const api = `/channels/${channel.id}/videos/${video.id}`;
+  await ok(await backend.form("PATCH", api, {
+    title: "Cut",
+    script: "First. Second. Third.",
+    transcript,
+    scenes: JSON.stringify(scenes),
+  }), "the video");
+  await ok(await backend.form("POST", `${api}/audio`, { file: { filename: "voice.wav", type: "audio/wav", data: wav(12) } }), "the audio");
+  const colours = [[220, 40, 40], [40, 60, 220], [40, 180, 80]];
+  for (const [i, code] of ["00-00", "00-04", "00-08"].entries()) {
+    const data = solidPng(160, 90, colours[i]);
+    await ok(await backend.form("POST", `${api}/images`, { file: { filename: `${code}.png`, type: "image/png", data } }), code);
+  }
+  return {
+    page: `/channels/${channel.id}/videos/${video.id}/edit?tab=editor`,
+    stored: path.join(base, name, "1. Cut", "editor.json"),
+  };
+}
+
+async function openEditor(page, origin, video, look = {}) {
+  await openApp(page, origin, { ...look, at: video.page });
+  await until("the laid-out clips", async () => (await page.locator("[data-clip]").count()) === 4, 60_000);
+}
+
+const clip = (page, title) => page.locator(`[data-clip][title^="${title}"]`);
+const content = (page) => page.locator("[data-timeline-content]");
+
+// The timeline lies below the preview: it is scrolled into view before any box is measured.
+async function boxOf(page, locator) {
+  await content(page).scrollIntoViewIfNeeded();
+  return locator.boundingBox();
+}
+
+// A press on a clip (in its middle, or 3 px inside its end), moved by dx and onto the row of
+// `track`, in steps, and released.
+async function drag(page, locator, { dx = 0, track, edge = false }) {
+  const box = await boxOf(page, locator);
+  const from = { x: edge ? box.x + box.width - 3 : box.x + box.width / 2, y: box.y + box.height / 2 };
+  const row = track ? await page.locator(`[data-track="${track}"]`).boundingBox() : null;
+  const dy = row ? row.y + row.height / 2 - from.y : 0;
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let step = 1; step <= 5; step += 1) await page.mouse.move(from.x + (dx * step) / 5, from.y + (dy * step) / 5);
+  await page.mouse.up();
+}
+
+async function clickAt(page, time) {
+  const box = await boxOf(page, content(page));
+  await page.mouse.click(box.x + time * zoom, box.y + 100);
+}
+
+async function saveAndRead(page, video) {
+  await page.getByRole("button", { name: "Save project" }).click();
+  await page.getByText("Saved", { exact: true }).waitFor();
+  return JSON.parse(await readFile(video.stored, "utf8"));
+}
+
+const byKind = (project, kind) => project.clips.filter((item) => item.kind === kind);
+
+export const flows = [
+  [
+    "the editor opens on its layout; a snapped move, a trim, a vertical drag, a cut and the inspector are saved",
+    async (page, { origin, backend, assert }) => {
+      await acceptAgreement(backend);
+      const video = await makeVideo(backend);
+      await openEditor(page, origin, video);
+      const panel = page.locator("#panel-editor");
+      for (const label of ["Text", "Overlay", "Video", "Audio"]) await panel.getByText(label, { exact: true }).first().waitFor();
+      assert.equal(await page.locator('[data-track="main"]').count(), 1);
+      assert.equal(await page.getByRole("button", { name: "Save project" }).isDisabled(), true);
+
+      // "＋ Text" adds a 3 s text at the playhead (0); moved 4.85 s its end lands 3 px before 8 s and snaps there.
+      await page.getByRole("button", { name: "＋ Text" }).click();
+      await page.locator("[data-inspector]").waitFor();
+      await page.getByText("Unsaved changes").waitFor();
+      await drag(page, clip(page, "Text"), { dx: 4.85 * zoom });
+      // The end is trimmed 3.9 s further and snaps to the audio's end at 12 s.
+      await drag(page, clip(page, "Text"), { dx: 3.9 * zoom, edge: true });
+      // The 4 s picture dragged down onto the audio row stays on its track; up onto the overlay row it moves.
+      await drag(page, clip(page, "00-04"), { track: "audio" });
+      let project = await saveAndRead(page, video);
+      const moved = byKind(project, "text")[0];
+      assert.deepEqual([moved.start, moved.duration, moved.track], [5, 7, "text"]);
+      assert.equal(project.clips.find((item) => item.kind === "image" && item.start === 4).track, "main");
+      await drag(page, clip(page, "00-04"), { track: "overlay" });
+
+      // Cut mode: two clicks set the marks 1 s apart, the Cut button takes them out of every track.
+      await page.getByRole("button", { name: "Scissors: cut out part of the video" }).click();
+      await page.getByText(/Click the timeline twice/).waitFor();
+      await clickAt(page, 1);
+      await clickAt(page, 2);
+      assert.equal(await page.getByRole("slider", { name: "Segment mark" }).count(), 2);
+      await page.getByRole("button", { name: "Cut", exact: true }).click();
+      await page.getByText(/Drag clips with the mouse/).waitFor();
+
+      // The inspector: the text and a position beyond the frame.
+      await clip(page, "Text").click();
+      const inspector = page.locator("[data-inspector]");
+      await inspector.getByLabel("Text", { exact: true }).fill("Hello");
+      await inspector.getByLabel("X (center)").fill("-20");
+      project = await saveAndRead(page, video);
+      const edited = byKind(project, "text")[0];
+      assert.deepEqual([edited.text, edited.x, edited.start, edited.duration], ["Hello", -0.2, 4, 7]);
+      assert.deepEqual(project.cuts, [{ start: 1, end: 2 }]);
+      const overlay = project.clips.find((item) => item.track === "overlay");
+      assert.equal(overlay?.kind, "image");
+      const audio = byKind(project, "audio").sort((a, b) => a.start - b.start);
+      assert.deepEqual(audio.map((item) => [item.start, item.duration, item.offset]), [[0, 1, 0], [1, 10, 2]]);
+    },
+  ],
+  [
+    "files '+', a drag onto a row that takes it, effects and the reset behind its question",
+    async (page, { origin, backend, assert }) => {
+      const video = await makeVideo(backend);
+      await openEditor(page, origin, video);
+      const files = page.locator("[data-files-panel]");
+      await files.getByRole("button", { name: /^Audio/ }).click();
+      await files.getByRole("button", { name: "Add “voice” to the timeline" }).click();
+      await until("the added audio", async () => (await page.locator("[data-clip]").count()) === 5);
+      await files.getByRole("button", { name: /^Images/ }).click();
+      const row = files.locator("li", { hasText: "00-08" });
+      const overlayRow = page.locator('[data-track="overlay"]');
+      await row.dragTo(overlayRow, { targetPosition: { x: 6 * zoom, y: 20 } });
+      await until("the dropped picture", async () => (await page.locator("[data-clip]").count()) === 6);
+      // The audio row does not take a picture.
+      await row.dragTo(page.locator('[data-track="audio"]'), { targetPosition: { x: 300, y: 20 } });
+      assert.equal(await page.locator("[data-clip]").count(), 6);
+
+      const effects = page.locator("[data-effects-panel]");
+      await effects.getByLabel("Show subtitles").check();
+      await page.getByText("Subtitles", { exact: true }).first().waitFor();
+      await effects.getByRole("button", { name: /^Transitions/ }).click();
+      assert.equal(await effects.getByLabel("Slide").isDisabled(), true);
+      await effects.getByLabel("Transitions between images").check();
+      await effects.getByLabel("Slide").check();
+      let project = await saveAndRead(page, video);
+      assert.equal(project.clips.filter((item) => item.track === "overlay").length, 1);
+      assert.equal(byKind(project, "audio").length, 2);
+      assert.deepEqual([project.subtitles.enabled, project.transitions.enabled, project.transitions.type], [true, true, "slide"]);
+
+      // Cancel keeps every hand-made clip; OK drops them and keeps the settings.
+      await page.getByRole("button", { name: "Auto layout" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
+      assert.equal(await page.locator("[data-clip]").count(), 6);
+      await page.getByRole("button", { name: "Auto layout" }).click();
+      await page.getByRole("dialog").getByRole("button", { name: "OK" }).click();
+      await until("the fresh layout", async () => (await page.locator("[data-clip]").count()) === 4);
+      project = await saveAndRead(page, video);
+      assert.equal(project.clips.length, 4);
+      assert.deepEqual([project.subtitles.enabled, project.transitions.type], [true, "slide"]);
+    },
+  ],
+  [
+    "unsaved edits survive a step switch and are asked about before leaving the page or unloading it",
+    async (page, { origin, backend, assert }) => {
+      const video = await makeVideo(backend);
+      await openEditor(page, origin, video);
+      const unloadPrevented = () =>
+        page.evaluate(() => {
+          const event = new Event("beforeunload", { cancelable: true });
+          window.dispatchEvent(event);
+          return event.defaultPrevented;
+        });
+      assert.equal(await unloadPrevented(), false);
+      await page.getByRole("button", { name: "＋ Text" }).click();
+      await page.locator("#tab-title").click();
+      await page.locator("#tab-editor").click();
+      assert.equal(await clip(page, "Text").count(), 1);
+      await page.getByText("Unsaved changes").waitFor();
+      assert.equal(await unloadPrevented(), true);
+      await page.getByRole("link", { name: /^Videos of/ }).click();
+      const question = page.getByRole("dialog");
+      await question.getByText("You have unsaved changes. Leave the page anyway?").waitFor();
+      await question.getByRole("button", { name: "Cancel" }).click();
+      assert.match(page.url(), /\/edit/);
+      await saveAndRead(page, video);
+      assert.equal(await unloadPrevented(), false);
+      await page.getByRole("link", { name: /^Videos of/ }).click();
+      await until("the video list", async () => !page.url().includes("/edit"));
+    },
+  ],
+  [
+    "looks: idle, cut mode and the inspector",
+    async (page, env) => {
+      const video = await makeVideo(env.backend);
+      const ready = async (target) =>
+        until("the laid-out clips", async () => (await target.locator("[data-clip]").count()) === 4, 60_000);
+      await shootEveryLook(page, env, "editor-idle", video.page, ready);
+      await shootEveryLook(page, env, "editor-cut-mode", video.page, async (target) => {
+        await ready(target);
+        await target.locator("button[aria-pressed][aria-label]").click();
+        await clickAt(target, 3);
+        await clickAt(target, 6);
+        await target.locator("[data-cut-layer]").waitFor();
+      });
+      await shootEveryLook(page, env, "editor-inspector", video.page, async (target) => {
+        await ready(target);
+        await target.locator("[data-clip]").first().click();
+        await target.locator("[data-inspector]").waitFor();
+      });
+    },
+  ],
+];
