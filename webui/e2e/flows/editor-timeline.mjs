@@ -7,7 +7,7 @@ import { acceptAgreement, openApp, until } from "../helpers.mjs";
 import { shootEveryLook } from "../looks.mjs";
 import { solidPng, wav } from "../media-fixtures.mjs";
 
-export const context = { viewport: { width: 1440, height: 1000 } };
+export const context = { viewport: { width: 1440, height: 1500 } };
 
 const transcript = "[00:00] First sentence.\n[00:04] Second sentence.\n[00:08] Third sentence.";
 // The scene list the page would save for that transcript; it ties the pictures to scenes.
@@ -163,6 +163,7 @@ export const flows = [
       await effects.getByLabel("Show subtitles").check();
       await page.getByText("Subtitles", { exact: true }).first().waitFor();
       await effects.getByRole("button", { name: /^Transitions/ }).click();
+      await effects.getByLabel("Transitions between images").uncheck();
       assert.equal(await effects.getByLabel("Slide").isDisabled(), true);
       await effects.getByLabel("Transitions between images").check();
       await effects.getByLabel("Slide").check();
@@ -201,14 +202,14 @@ export const flows = [
       assert.equal(await clip(page, "Text").count(), 1);
       await page.getByText("Unsaved changes").waitFor();
       assert.equal(await unloadPrevented(), true);
-      await page.getByRole("link", { name: /^Videos of/ }).click();
+      await page.getByRole("link", { name: /Videos of/ }).click();
       const question = page.getByRole("dialog");
       await question.getByText("You have unsaved changes. Leave the page anyway?").waitFor();
       await question.getByRole("button", { name: "Cancel" }).click();
       assert.match(page.url(), /\/edit/);
       await saveAndRead(page, video);
       assert.equal(await unloadPrevented(), false);
-      await page.getByRole("link", { name: /^Videos of/ }).click();
+      await page.getByRole("link", { name: /Videos of/ }).click();
       await until("the video list", async () => !page.url().includes("/edit"));
     },
   ],
