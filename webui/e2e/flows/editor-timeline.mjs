@@ -191,7 +191,7 @@ export const flows = [
       await openEditor(page, origin, video);
       const unloadPrevented = () =>
         page.evaluate(() => {
-          const event = new Event("beforeunload", { cancelable: true });
+          const event = new window.Event("beforeunload", { cancelable: true });
           window.dispatchEvent(event);
           return event.defaultPrevented;
         });
