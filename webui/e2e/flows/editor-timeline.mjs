@@ -185,6 +185,48 @@ export const flows = [
     },
   ],
   [
+    "zoom, the wheel and the keys: Space plays, Delete removes the selected clip even in cut mode, Escape leaves cut mode",
+    async (page, { origin, backend, assert }) => {
+      const video = await makeVideo(backend);
+      await openEditor(page, origin, video);
+      const audio = clip(page, "voice");
+      assert.equal(Math.round((await boxOf(page, audio)).width), 12 * zoom);
+      await page.getByLabel("Zoom").fill("100");
+      assert.equal(Math.round((await boxOf(page, audio)).width), 12 * 100);
+      // A vertical wheel turn scrolls the timeline sideways.
+      const scroller = page.locator("[data-timeline-scroller]");
+      const box = await boxOf(page, scroller);
+      await page.mouse.move(box.x + 200, box.y + 100);
+      await page.mouse.wheel(0, 300);
+      await until("the sideways scroll", async () => (await scroller.evaluate((element) => element.scrollLeft)) > 0);
+
+      const time = () => page.locator("[data-clock-time]").textContent();
+      await page.locator("[data-timeline-content]").click({ position: { x: 10, y: 10 } });
+      await page.keyboard.press("Space");
+      await page.getByRole("button", { name: "Pause" }).waitFor();
+      await page.keyboard.press("Space");
+      await page.getByRole("button", { name: "Play" }).waitFor();
+      assert.notEqual(await time(), "0:00.0 / 0:12.0");
+
+      await clip(page, "00-08").click();
+      await page.getByRole("button", { name: "Scissors: cut out part of the video" }).click();
+      await page.getByRole("textbox", { name: "From", exact: true }).fill("0:01");
+      await page.getByRole("textbox", { name: "From", exact: true }).press("Enter");
+      await page.getByRole("textbox", { name: "To", exact: true }).fill("0:03");
+      await page.getByRole("textbox", { name: "To", exact: true }).press("Enter");
+      // Out of the field, which keeps its keys.
+      await page.locator("[data-clock-time]").click();
+      await page.keyboard.press("Delete");
+      assert.equal(await clip(page, "00-08").count(), 0);
+      assert.equal(await page.getByRole("slider", { name: "Segment mark" }).count(), 2);
+      await page.keyboard.press("Escape");
+      assert.equal(await page.locator("[data-cut-layer]").count(), 0);
+      const project = await saveAndRead(page, video);
+      assert.deepEqual(project.cuts, []);
+      assert.equal(project.clips.length, 3);
+    },
+  ],
+  [
     "unsaved edits survive a step switch and are asked about before leaving the page or unloading it",
     async (page, { origin, backend, assert }) => {
       const video = await makeVideo(backend);
