@@ -46,6 +46,18 @@ namespace {
             gtk_window_destroy(GTK_WINDOW(root));
     }
 
+    // A close from the window manager goes through the page first, so its before-unload
+    // question runs; the view's "close" signal then ends the window. A page that no longer
+    // answers cannot ask, so its window closes at once.
+    gboolean ask_page_before_closing(GtkWindow*, gpointer data)
+    {
+        auto* view = static_cast<WebKitWebView*>(data);
+        if (!webkit_web_view_is_web_process_responsive(view))
+            return FALSE;
+        webkit_web_view_try_close(view);
+        return TRUE;
+    }
+
     void report_web_process_end(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
     {
         std::cerr << "web process ended: " << (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated") << "\n";
@@ -127,6 +139,7 @@ void open_main_window(HostRuntime& runtime, WebKitWebView* view)
     runtime.main_window = window;
     runtime.main_view = view;
     g_signal_connect(window, "destroy", G_CALLBACK(main_window_destroyed), &runtime);
+    g_signal_connect(window, "close-request", G_CALLBACK(ask_page_before_closing), view);
 
     // Under automation the driver navigates the view itself.
     if (!runtime.automation) {

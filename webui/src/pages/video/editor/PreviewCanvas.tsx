@@ -2,20 +2,13 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Graphics, Rectangle, type FederatedPointerEvent } from "pixi.js";
 import type { PlaybackClock } from "../../../scene/clock";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../../../scene/motion";
-import type { EditorClip, EditorFile, Motion, SubtitleStyle, Transitions } from "../../../scene/project";
-import { loadEditorFont, SceneRenderer } from "../../../scene/renderer";
+import { loadEditorFont, SceneRenderer, type SceneData } from "../../../scene/renderer";
 import { createStage, type Stage } from "../../../scene/stage";
-import type { Subtitle } from "../../../scene/subtitles";
 import { previewVideo } from "./preview-video";
 
-export interface PreviewCanvasProps {
+// The scene's data in output time, as the renderer draws it.
+export interface PreviewCanvasProps extends SceneData {
   clock: PlaybackClock;
-  clips: EditorClip[];
-  files: ReadonlyMap<string, EditorFile>;
-  subtitles: Subtitle[];
-  subtitleStyle: SubtitleStyle;
-  transitions: Transitions;
-  motion: Motion;
   selectedId: string | null;
   active: boolean;
   onSelect: (id: string | null) => void;

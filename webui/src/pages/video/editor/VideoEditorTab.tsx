@@ -314,13 +314,8 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
         <div className="flex min-w-0 flex-1 flex-col gap-4">
           <div className="relative">
             <PreviewCanvas
+              {...sceneData}
               clock={clock}
-              clips={clips}
-              files={fileMap}
-              subtitles={shownSubtitles}
-              subtitleStyle={subtitleStyle}
-              transitions={transitions}
-              motion={motion}
               selectedId={selectedId}
               active={active}
               onSelect={setSelectedId}
