@@ -52,7 +52,7 @@ namespace {
     gboolean ask_page_before_closing(GtkWindow*, gpointer data)
     {
         auto* view = static_cast<WebKitWebView*>(data);
-        if (!webkit_web_view_is_web_process_responsive(view))
+        if (!webkit_web_view_get_is_web_process_responsive(view))
             return FALSE;
         webkit_web_view_try_close(view);
         return TRUE;
