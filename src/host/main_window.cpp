@@ -3,6 +3,7 @@
 #include "host/host_runtime.hpp"
 #include "host/rules/page_origin.hpp"
 
+#include "json/json.hpp"
 #include <iostream>
 
 namespace morvane {
@@ -46,15 +47,35 @@ namespace {
             gtk_window_destroy(GTK_WINDOW(root));
     }
 
-    // A close from the window manager goes through the page first, so its before-unload
-    // question runs; the view's "close" signal then ends the window. A page that no longer
-    // answers cannot ask, so its window closes at once.
-    gboolean ask_page_before_closing(GtkWindow*, gpointer data)
+    void close_when_page_agrees(GObject* view, GAsyncResult* result, gpointer data)
     {
-        auto* view = static_cast<WebKitWebView*>(data);
-        if (!webkit_web_view_get_is_web_process_responsive(view))
-            return FALSE;
-        webkit_web_view_try_close(view);
+        auto& runtime = *static_cast<HostRuntime*>(data);
+        GError* error = nullptr;
+        GObjectPtr<JSCValue> keeps(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+        bool page_keeps_window = keeps && jsc_value_is_boolean(keeps.get()) && jsc_value_to_boolean(keeps.get());
+        g_clear_error(&error);
+        if (!page_keeps_window && runtime.main_window)
+            gtk_window_destroy(runtime.main_window);
+    }
+
+    // A close from the window manager asks the page first, as leaving it would: a page that
+    // cancels the before-unload event holds unsaved changes, gets the close request and closes
+    // the window itself if the user lets it go. This web view runs no before-unload prompt on a
+    // close attempt, so the host asks through the page. A page that does not answer cannot
+    // ask, so it does not hold the window.
+    gboolean close_through_page(GtkWindow* window, gpointer data)
+    {
+        auto& runtime = *static_cast<HostRuntime*>(data);
+        if (!runtime.main_view || !webkit_web_view_get_is_web_process_responsive(runtime.main_view)) {
+            gtk_window_destroy(window);
+            return TRUE;
+        }
+        auto script = "(() => { const leaving = new Event('beforeunload', { cancelable: true });"
+                      " window.dispatchEvent(leaving); if (!leaving.defaultPrevented) return false;"
+                      " window.dispatchEvent(new Event("
+            + to_compact_json(Json(std::string(close_request_event_name))) + ")); return true; })()";
+        webkit_web_view_evaluate_javascript(
+            runtime.main_view, script.c_str(), -1, nullptr, nullptr, nullptr, close_when_page_agrees, &runtime);
         return TRUE;
     }
 
@@ -139,7 +160,7 @@ void open_main_window(HostRuntime& runtime, WebKitWebView* view)
     runtime.main_window = window;
     runtime.main_view = view;
     g_signal_connect(window, "destroy", G_CALLBACK(main_window_destroyed), &runtime);
-    g_signal_connect(window, "close-request", G_CALLBACK(ask_page_before_closing), view);
+    g_signal_connect(window, "close-request", G_CALLBACK(close_through_page), &runtime);
 
     // Under automation the driver navigates the view itself.
     if (!runtime.automation) {
