@@ -625,55 +625,24 @@ def test_card_drag(driver, env):
     check(order == ["Beta", "Alpha", "Hidden"], f"the dragged card's order is stored, the hidden channel's too: {order}")
 
 
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("client", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-def request_close(env, window):
-    """Asks a window to close as a window manager does: a WM_DELETE_WINDOW client message."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(env["DISPLAY"].encode())
-    if not display:
-        raise RuntimeError("cannot open the X display")
-    event = XEvent()
-    event.client.type = 33  # ClientMessage
-    event.client.window = int(window)
-    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.client.format = 32
-    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.client.data[1] = 0  # CurrentTime
-    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
-
-
-def click_at(env, window, point):
+def window_geometry(env, window):
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
                               text=True).stdout
-    origin = dict(line.split("=", 1) for line in geometry.split())
-    x, y = int(origin["X"]) + point["x"], int(origin["Y"]) + point["y"]
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env=env, timeout=10)
+    return {key: int(value) for key, value in (line.split("=", 1) for line in geometry.split())}
+
+
+# The main window is the largest of those named Morvane (a dialog shown before may keep its own).
+def main_window_id(env):
+    ids = window_ids(env)
+    return max(ids, key=lambda window: window_geometry(env, window).get("WIDTH", 0)) if ids else None
 
 
 def test_close_with_unsaved_edits(driver, env):
-    """An editor edit made with real input: the window manager's close asks the page, which keeps the window."""
+    """An editor edit made with real input: the window manager's close asks first and Cancel keeps the window."""
     video = driver.run("""return (async () => {
         const api = window.morvaneHost.apiBase;
         const channels = await (await fetch(api + '/channels')).json();
-        const body = '--b\r\nContent-Disposition: form-data; name="title"\r\n\r\nClose test\r\n--b--\r\n';
+        const body = '--b\\r\\nContent-Disposition: form-data; name="title"\\r\\n\\r\\nClose test\\r\\n--b--\\r\\n';
         const answer = await fetch(api + '/channels/' + channels[0].id + '/videos', {
             method: 'POST', headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body });
         const video = await answer.json();
@@ -681,38 +650,34 @@ def test_close_with_unsaved_edits(driver, env):
     })()""")
     driver.call("POST", driver.path("/url"), {"url": "app://localhost" + video})
     box = wait_for(driver, """return (async () => {
-        const find = () => [...document.querySelectorAll('button')].find(button => button.textContent === '＋ Text');
-        const button = find();
+        const button = [...document.querySelectorAll('button')].find(button => button.textContent === '\uff0b Text');
         if (!button || button.disabled) return null;
         button.scrollIntoView({ block: 'center' });
         await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
         const box = button.getBoundingClientRect();
         return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
     })()""")
-    ids = window_ids(env)
-    check(bool(box) and len(ids) == 1, f"the editor's text button and the window: {box} {ids}")
-    if not box or len(ids) != 1:
+    window = main_window_id(env)
+    check(bool(box) and window is not None, f"the editor's text button and the window: {box} {window}")
+    if not box or window is None:
         return
-    click_at(env, ids[0], box)
+    origin = window_geometry(env, window)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(origin["X"] + box["x"]), str(origin["Y"] + box["y"]),
+                    "click", "1"], env=env, timeout=10)
     unsaved = wait_for(driver, "return document.body.innerText.includes('Unsaved changes') || null")
-    check(unsaved is True, "a click with real input leaves an unsaved edit")
+    check(unsaved is True, "a click with real input leaves an unsaved editor edit")
 
-    request_close(env, ids[0])
-    prompt = None
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline and prompt is None:
-        try:
-            prompt = driver.call("GET", driver.path("/alert/text"))
-        except RuntimeError:
-            time.sleep(0.3)
-    check(prompt is not None, "the close request brings up the page's before-unload question")
-    if prompt is not None:
-        driver.call("POST", driver.path("/alert/dismiss"), {})
-    time.sleep(1)
-    check(len(window_ids(env)) == 1 and driver.run("return 1 + 1") == 2,
-          "the window stays open, its page alive, when the question is answered with stay")
+    send_window_close(env, window)
+    question = wait_for(driver, """const dialog = document.querySelector('[role=dialog]');
+        return dialog && dialog.textContent""")
+    check(bool(question) and "unsaved" in question, f"closing with an unsaved editor edit asks first: {question!r}")
+    driver.run("""[...document.querySelectorAll('[role=dialog] button')].find(b => b.textContent === 'Cancel').click();
+        return null""")
+    kept = wait_for(driver, """return !document.querySelector('[role=dialog]')
+        && document.body.innerText.includes('Unsaved changes')""")
+    check(kept is True and window in window_ids(env), "Cancel keeps the window and the editor's edit")
 
-    # Saved, the page lets a close go: nothing is asked on the way out.
+    # Saved, nothing holds the page when the test moves on.
     driver.run("[...document.querySelectorAll('button')].find(b => b.textContent === 'Save project').click(); return null")
     saved = wait_for(driver, "return document.body.innerText.includes('Saved') || null")
     check(saved is True, "the project is saved")
