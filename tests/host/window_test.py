@@ -638,19 +638,77 @@ def main_window_id(env):
 
 
 def test_close_with_unsaved_edits(driver, env):
-    """An editor edit made with real input: the window manager's close asks first and Cancel keeps the window."""
+    """The editor with real input: a picture dragged from the files panel onto the overlay row, a text
+    added; then the window manager's close asks first and Cancel keeps the window."""
     video = driver.run("""return (async () => {
         const api = window.morvaneHost.apiBase;
         const channels = await (await fetch(api + '/channels')).json();
-        const body = '--b\\r\\nContent-Disposition: form-data; name="title"\\r\\n\\r\\nClose test\\r\\n--b--\\r\\n';
-        const answer = await fetch(api + '/channels/' + channels[0].id + '/videos', {
-            method: 'POST', headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body });
-        const video = await answer.json();
-        return '/channels/' + channels[0].id + '/videos/' + video.id + '/edit?tab=editor';
+        const form = (fields) => Object.entries(fields).map(([name, value]) =>
+            `--b\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`).join('') + '--b--\\r\\n';
+        const send = (method, path, fields) => fetch(api + path, {
+            method, headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body: form(fields) });
+        const video = await (await send('POST', '/channels/' + channels[0].id + '/videos', { title: 'Close test' })).json();
+        const base = '/channels/' + channels[0].id + '/videos/' + video.id;
+        const scenes = [{ number: 1, key: '00-00', start: '00:00', end: null, duration: null, text: 'One.' }];
+        await send('PATCH', base, { title: 'Close test', transcript: '[00:00] One.', scenes: JSON.stringify(scenes) });
+        const canvas = document.createElement('canvas');
+        canvas.width = 64;
+        canvas.height = 36;
+        const context = canvas.getContext('2d');
+        context.fillStyle = '#3050e0';
+        context.fillRect(0, 0, 64, 36);
+        const png = await new Promise(done => canvas.toBlob(done, 'image/png'));
+        const head = '--b\\r\\nContent-Disposition: form-data; name="file"; filename="00-00.png"\\r\\n'
+            + 'Content-Type: image/png\\r\\n\\r\\n';
+        const picture = await new Blob([head, png, '\\r\\n--b--\\r\\n']).arrayBuffer();
+        const stored = await fetch(api + base + '/images', {
+            method: 'POST', headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body: picture });
+        return { page: base + '/edit?tab=editor', stored: stored.status };
     })()""")
-    driver.call("POST", driver.path("/url"), {"url": "app://localhost" + video})
+    check(video["stored"] == 201, f"a picture for the editor: {video}")
+    # Wide and tall enough for the two-column layout with the files panel and the timeline in view.
+    window = main_window_id(env)
+    if window:
+        subprocess.run(["xdotool", "windowsize", window, "1600", "1040"], env=env, timeout=PATIENCE)
+        wait_until(lambda: driver.run("return window.innerWidth") == 1600)
+    driver.call("POST", driver.path("/url"), {"url": "app://localhost" + video["page"]})
+    points = wait_for(driver, """return (async () => {
+        const row = document.querySelector('[data-files-panel] li[draggable]');
+        const overlay = document.querySelector('[data-track="overlay"]');
+        if (!row || !overlay || document.querySelectorAll('[data-clip]').length < 1) return null;
+        // Both in view: the row just below the sticky header, the timeline under it.
+        window.scrollBy(0, row.getBoundingClientRect().top - 120);
+        await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const from = row.getBoundingClientRect();
+        const to = overlay.getBoundingClientRect();
+        return { from: { x: Math.round(from.x + 30), y: Math.round(from.y + from.height / 2) },
+                 to: { x: Math.round(to.x + 200), y: Math.round(to.y + to.height / 2) } };
+    })()""")
+    check(bool(points) and window is not None, f"the files panel, the overlay row and the window: {points} {window}")
+    if not points or window is None:
+        return
+    origin = window_geometry(env, window)
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=10)
+    start, end = points["from"], points["to"]
+    xdotool("mousemove", "--sync", origin["X"] + start["x"], origin["Y"] + start["y"])
+    xdotool("mousedown", "1")
+    for step in range(1, 21):
+        x = start["x"] + (end["x"] - start["x"]) * step // 20
+        y = start["y"] + (end["y"] - start["y"]) * step // 20
+        xdotool("mousemove", "--sync", origin["X"] + x, origin["Y"] + y)
+        time.sleep(0.05)
+    # The last move is answered before the release, however slow the page.
+    for nudge in (1, 0):
+        time.sleep(0.5)
+        xdotool("mousemove", "--sync", origin["X"] + end["x"] + nudge, origin["Y"] + end["y"])
+    time.sleep(0.5)
+    xdotool("mouseup", "1")
+    dropped = wait_for(driver, """const clips = [...document.querySelectorAll('[data-clip]')];
+        return clips.length === 2 || null""", timeout=30)
+    check(dropped is True, "a picture dragged from the files panel lands on the timeline")
+
     box = wait_for(driver, """return (async () => {
-        const button = [...document.querySelectorAll('button')].find(button => button.textContent === '\uff0b Text');
+        const button = [...document.querySelectorAll('button')].find(button => button.textContent === '\\uff0b Text');
         if (!button || button.disabled) return null;
         button.scrollIntoView({ block: 'center' });
         await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
