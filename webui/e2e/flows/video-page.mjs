@@ -118,7 +118,8 @@ export const flows = [
       await tab(page, "title").click();
       assert.equal(tabParam(page), null);
       assert.equal(page.url(), origin + video.page);
-      const reloads = apiLog.slice(before).filter((entry) => entry.uri === video.api || entry.uri === `${video.api}/audio`);
+      // The editor reads its own file lists when it opens; the page's data is not read again.
+      const reloads = apiLog.slice(before).filter((entry) => entry.uri === video.api);
       assert.deepEqual(reloads, [], "a change of step reloads nothing");
       assert.equal(await page.getByLabel("Video script").inputValue(), "One. Two.", "the typing stays");
 
