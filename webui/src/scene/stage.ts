@@ -17,7 +17,7 @@ const canvasTextureLimit = 8192;
 export async function createStage(
   canvas: HTMLCanvasElement,
   renderer: StageRenderer,
-  options: { preserveDrawingBuffer?: boolean } = {},
+  options: { preserveDrawingBuffer?: boolean; antialias?: boolean } = {},
 ): Promise<Stage> {
   const app = new Application();
   await app.init({
@@ -26,7 +26,7 @@ export async function createStage(
     height: STAGE_HEIGHT,
     preference: [renderer],
     background: 0x000000,
-    antialias: false,
+    antialias: options.antialias ?? false,
     resolution: 1,
     autoDensity: false,
     autoStart: false,
