@@ -7,16 +7,24 @@ import tailwindcss from "@tailwindcss/vite";
 export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss()],
-  build: { chunkSizeWarningLimit: 2048 },
+  build: {
+    chunkSizeWarningLimit: 2048,
+    // Fonts stay files, served with their own type, rather than data addresses in the style sheet.
+    assetsInlineLimit: (file) => (file.endsWith(".woff2") ? false : undefined),
+  },
   // The catalogues live beside the interface, in ../i18n.
   server: { fs: { allow: [".."] } },
   test: {
     environment: "happy-dom",
-    include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test/setup.ts"],
     // A limit that catches a hang, not a slow machine: loading a module afresh can take seconds
     // while other builds run.
     testTimeout: 30_000,
     hookTimeout: 30_000,
+    projects: [
+      { extends: true, test: { name: "unit", include: ["src/**/*.test.{ts,tsx}"], exclude: ["src/**/*.tz.test.{ts,tsx}"] } },
+      // Local-time rules, in a zone with summer time: *.tz.test files.
+      { extends: true, test: { name: "kyiv", include: ["src/**/*.tz.test.{ts,tsx}"], env: { TZ: "Europe/Kyiv" } } },
+    ],
   },
 });

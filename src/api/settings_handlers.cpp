@@ -35,10 +35,16 @@ namespace {
         return std::string(trim_unicode(text_field(object, key)));
     }
 
+    // The folder itself must not be a symbolic link; a trailing "/" would make lstat follow one.
     Result<void> check_base_folder(std::string const& folder)
     {
+        if (folder.empty())
+            return {};
+        std::string_view own(folder);
+        while (own.size() > 1 && own.ends_with('/'))
+            own.remove_suffix(1);
         std::error_code error;
-        if (folder.empty() || std::filesystem::is_directory(folder, error))
+        if (std::filesystem::symlink_status(own, error).type() == std::filesystem::file_type::directory)
             return {};
         return std::unexpected(AppError::validation(translate("folderMissing"), "baseFolder"));
     }

@@ -1,5 +1,6 @@
 #include "transcribe/child_run.hpp"
 
+#include <algorithm>
 #include <thread>
 
 namespace morvane {
@@ -31,6 +32,40 @@ namespace {
 
 }
 
+SlotWait wait_in_slot(ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit)
+{
+    SlotWait waited;
+    auto deadline = std::chrono::steady_clock::now() + time_limit.value_or(std::chrono::milliseconds(0));
+    // Short pauses first: most children asked about here have just closed their output.
+    std::chrono::milliseconds pause { 5 };
+    while (true) {
+        {
+            std::lock_guard guard(slot.lock);
+            if (!slot.child)
+                break;
+            auto state = slot.child->try_wait();
+            if (!state) {
+                // The child cannot be asked about any more; waiting on would never end.
+                slot.child->kill();
+                break;
+            }
+            if (*state) {
+                waited.exit_code = **state;
+                break;
+            }
+            if (time_limit && !waited.timed_out && std::chrono::steady_clock::now() >= deadline) {
+                slot.child->kill();
+                waited.timed_out = true;
+            }
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, child_poll_interval);
+    }
+    std::lock_guard guard(slot.lock);
+    slot.child.reset();
+    return waited;
+}
+
 std::expected<ChildRun, std::string> run_child_in_slot(
     ProcessSpec const& command, ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit)
 {
@@ -57,35 +92,8 @@ std::expected<ChildRun, std::string> run_child_in_slot(
         slot.child = std::move(child);
     }
 
-    ChildRun run;
-    auto deadline = std::chrono::steady_clock::now() + time_limit.value_or(std::chrono::milliseconds(0));
-    while (true) {
-        {
-            std::lock_guard guard(slot.lock);
-            if (!slot.child)
-                break;
-            auto state = slot.child->try_wait();
-            if (!state) {
-                // The child cannot be asked about any more; waiting on would never end.
-                slot.child->kill();
-                break;
-            }
-            if (*state) {
-                run.exit_code = **state;
-                break;
-            }
-            if (time_limit && !run.timed_out && std::chrono::steady_clock::now() >= deadline) {
-                slot.child->kill();
-                run.timed_out = true;
-            }
-        }
-        std::this_thread::sleep_for(child_poll_interval);
-    }
-    {
-        std::lock_guard guard(slot.lock);
-        slot.child.reset();
-    }
-
+    auto waited = wait_in_slot(slot, time_limit);
+    ChildRun run { .exit_code = waited.exit_code, .timed_out = waited.timed_out };
     run.out_lines = out.join();
     run.err_lines = err.join();
     return run;

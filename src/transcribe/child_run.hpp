@@ -23,6 +23,15 @@ struct ChildRun {
 
 inline constexpr std::chrono::milliseconds child_poll_interval { 200 };
 
+struct SlotWait {
+    int exit_code { -1 }; // -1 when asking for the child's state failed or the slot was empty
+    bool timed_out { false };
+};
+
+// Waits for the child lying in `slot` to end. It stays there while it runs, so a cancel
+// can still end it; the slot is empty afterwards. At the time limit the child is ended.
+SlotWait wait_in_slot(ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit = {});
+
 // Fails only when the child (or a reader thread) cannot be started; then the text says why.
 std::expected<ChildRun, std::string> run_child_in_slot(
     ProcessSpec const& command, ChildProcessSlot& slot, std::optional<std::chrono::milliseconds> time_limit = {});

@@ -1,6 +1,7 @@
 #include "transcribe/worker_runner.hpp"
 
 #include "i18n/translate.hpp"
+#include "transcribe/child_run.hpp"
 #include "transcribe/transcription_jobs.hpp"
 
 #include <cstdio>
@@ -87,38 +88,25 @@ std::expected<WorkerSuccess, WorkerFailure> run_whisper_worker(TranscriptionStat
     }
 
     // Written only now: both streams are drained and a cancel can reach the child, so a
-    // worker that talks before it has read all its input can never block us.
-    std::error_code write_error;
-    if (!start_failure) {
-        write_error = write_all(input.get(), to_compact_json(params));
-        input.reset();
-    }
-    if (start_failure || write_error)
+    // worker that talks before it has read all its input can never block us. A failed
+    // write only means the worker closed its input early (it died on import, say): its
+    // output, error stream and exit code still say how the run went.
+    if (!start_failure)
+        (void)write_all(input.get(), to_compact_json(params));
+    input.reset();
+    if (start_failure)
         end_child_in_slot(slot);
 
     if (output_reader.joinable())
         output_reader.join();
-    std::optional<ChildProcess> child;
-    {
-        std::lock_guard guard(slot.lock);
-        child = std::move(slot.child);
-        slot.child.reset();
-    }
-    std::optional<int> exit_code;
-    if (child) {
-        if (auto waited = child->wait())
-            exit_code = *waited;
-    }
+    auto waited = wait_in_slot(slot);
     if (error_reader.joinable())
         error_reader.join();
 
     if (start_failure)
         return std::unexpected(
             WorkerFailure { translate_with_args("transcribe.failed", { { "error", *start_failure } }), {} });
-    if (write_error)
-        return std::unexpected(WorkerFailure { error_text(write_error), {} });
-
-    if (run.result && exit_code == 0)
+    if (run.result && waited.exit_code == 0)
         return std::move(*run.result);
 
     auto tail_text = tail.text();

@@ -110,9 +110,10 @@ Layout check_agreement_layout(std::string_view text)
             } else if (numbered || lettered) {
                 EXPECT_TRUE(matches_list_rule(line)) << "clause numbering the interface reads: " << block[i];
                 // "1. Text" would be neither a heading nor a clause of a section.
-                if (numbered)
+                if (numbered) {
                     EXPECT_NE(block[i].find('.'), block[i].find(". "))
                         << "section-style number on a clause: " << block[i];
+                }
             }
         }
     }
@@ -147,8 +148,8 @@ TEST(LegalTexts, NoticesNameTheComponentsTheProgramIncludesOrDownloads)
 {
     auto notices = notices_text();
     for (auto name : { "nlohmann/json", "PCRE2", "ICU", "OpenSSL", "libcurl", "Brotli", "GTK 4", "WebKitGTK",
-             "GStreamer", "React", "React Router", "PixiJS", "Mediabunny", "Tailwind CSS", "Onest", "uv", "Python",
-             "faster-whisper", "CTranslate2", "NVIDIA CUDA" })
+             "GStreamer", "React", "React Router", "PixiJS", "Mediabunny", "Tailwind CSS", "Onest", "DejaVu Sans",
+             "Noto Color Emoji", "uv", "Python", "faster-whisper", "CTranslate2", "NVIDIA CUDA" })
         EXPECT_NE(notices.find(name), std::string_view::npos) << name;
     EXPECT_EQ(notices.find('\t'), std::string_view::npos) << "columns are laid out with blanks";
 }

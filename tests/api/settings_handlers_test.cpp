@@ -103,6 +103,21 @@ TEST_F(SettingsRoutes, UpdateRefusesBadValuesAndSavesNothing)
     EXPECT_FALSE(config_file_exists());
 }
 
+TEST_F(SettingsRoutes, UpdateRefusesAChannelsFolderThatIsASymbolicLink)
+{
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+    Json const refusal = { { "error", translate("folderMissing") }, { "field", "baseFolder" } };
+    for (auto const& folder : { (dir / "link").string(), (dir / "link").string() + "//" }) {
+        auto response = call("PUT", "/settings", to_compact_json(Json { { "baseFolder", folder } }));
+        EXPECT_EQ(response.status, 400) << folder;
+        EXPECT_EQ(response.body, to_compact_json(refusal)) << folder;
+    }
+    EXPECT_FALSE(config_file_exists());
+    EXPECT_EQ(
+        put_settings({ { "baseFolder", (dir / "real").string() + "/" } })["baseFolder"], (dir / "real").string() + "/");
+}
+
 TEST_F(SettingsRoutes, UpdateTrimsAndStoresTheCheckedValuesAndAnswersTheView)
 {
     auto folder = (dir / "channels").string();

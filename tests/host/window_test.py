@@ -2,19 +2,28 @@
 """Starts a real window-host program under its own Xvfb and drives it with WebKitWebDriver.
 
 window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
+window_test.py audio <build/bin/morvane> <drag source>    the audio step: desktop drops, a join, blob: players
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
 """
+import ctypes
+import itertools
 import json
 import os
+import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
 
 MIB = 1024 * 1024
+# How long any one step may take. Every wait below ends as soon as its condition holds, so
+# this only matters on a machine busy with other builds, where a page load can take minutes.
+PATIENCE = 300
 failures = []
 drag_source = None
 
@@ -23,6 +32,66 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
         failures.append(what)
+
+
+def adopt_descendants():
+    """Makes this process the parent of every process the program leaves behind when it ends.
+
+    The web processes outlive the window for a moment and go on writing their caches into the
+    temporary home; only a parent can wait for them before the folder is removed.
+    """
+    PR_SET_CHILD_SUBREAPER = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "cannot become the reaper of the program's processes")
+
+
+def child_pids():
+    pids = []
+    for task in os.listdir("/proc/self/task"):
+        with open(f"/proc/self/task/{task}/children") as children:
+            pids += [int(pid) for pid in children.read().split()]
+    return pids
+
+
+def reap_descendants(grace=15):
+    """Waits until no process of the test is left; those still running after `grace` seconds are killed."""
+    deadline = time.monotonic() + grace
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        if time.monotonic() > deadline:
+            for pid in child_pids():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        time.sleep(0.05)
+
+
+def wait_until(condition, pause=0.2):
+    """Polls `condition` until it gives a true value or PATIENCE runs out; gives its last value."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(pause)
+
+
+class LineReader:
+    """Collects a child's output lines on a thread of its own."""
+
+    def __init__(self, stream):
+        self.lines = []
+        threading.Thread(target=lambda: self.lines.extend(line.strip() for line in stream), daemon=True).start()
+
+    def seen(self, line):
+        return line in self.lines
 
 
 def free_port():
@@ -50,16 +119,18 @@ class WebDriver:
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
                                         env=env, stdout=log, stderr=subprocess.STDOUT)
         self.session = None
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            try:
-                self.call("GET", "/status")
-                return
-            except OSError:
-                time.sleep(0.1)
-        raise RuntimeError("WebKitWebDriver did not start")
+        if not wait_until(self.answers, pause=0.1):
+            raise RuntimeError("WebKitWebDriver did not start")
 
-    def call(self, method, path, body=None, timeout=120):
+    def answers(self):
+        try:
+            self.call("GET", "/status")
+            return True
+        except OSError:
+            return False
+
+    # Longer than the driver's own limits, so that a slow step ends with the driver's answer.
+    def call(self, method, path, body=None, timeout=PATIENCE + 60):
         data = None if body is None else json.dumps(body).encode()
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
                                          headers={"Content-Type": "application/json"})
@@ -73,7 +144,7 @@ class WebDriver:
         options = {"binary": program, "args": ["--automation"]}
         value = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}})
         self.session = value["sessionId"]
-        self.call("POST", self.path("/timeouts"), {"script": 120000, "pageLoad": 60000})
+        self.call("POST", self.path("/timeouts"), {"script": PATIENCE * 1000, "pageLoad": PATIENCE * 1000})
 
     def path(self, rest):
         return f"/session/{self.session}{rest}"
@@ -84,15 +155,15 @@ class WebDriver:
     def stop(self):
         if self.session:
             try:
-                self.call("DELETE", self.path(""), timeout=20)
+                self.call("DELETE", self.path(""))
             except (OSError, RuntimeError):
                 pass
         self.process.terminate()
-        self.process.wait(timeout=20)
+        self.process.wait(timeout=PATIENCE)
 
 
-def window_ids(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Morvane$"], env=env, capture_output=True, text=True)
+def window_ids(env, name="^Morvane$"):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True, text=True)
     return found.stdout.split()
 
 
@@ -106,16 +177,16 @@ def test_window(driver, env):
     check(driver.call("GET", driver.path("/url")) == "app://localhost/", "the page is app://localhost/")
     check(driver.call("GET", driver.path("/title")) == "Morvane", "the entry page's title is Morvane")
 
-    page = driver.run("""return (async () => {
+    page = driver.run("""return (async (patience) => {
         const script = document.querySelector('script[type="module"]');
-        for (let i = 0; i < 100 && !document.body.innerText.includes('Morvane'); ++i)
+        for (const end = Date.now() + patience; Date.now() < end && !document.body.innerText.includes('Morvane');)
             await new Promise(done => setTimeout(done, 100));
         const module = await fetch(script.src);
         const route = await fetch('/channels/abc/videos/def');
         return { src: script.src, text: document.body.innerText,
                  moduleType: module.headers.get('content-type'), routeType: route.headers.get('content-type'),
                  fonts: [...document.fonts].length };
-    })()""")
+    })(arguments[0])""", (PATIENCE - 30) * 1000)
     check(page["src"].startswith("app://localhost/assets/") and page["src"].endswith(".js"),
           "the interface's module comes from the asset table: " + page["src"])
     check(page["moduleType"] == "text/javascript", "modules are served as text/javascript")
@@ -128,13 +199,10 @@ def test_window(driver, env):
     check(len(ids) == 1, "one window named Morvane")
     if ids:
         def resize(width, height, expected):
-            subprocess.run(["xdotool", "windowsize", ids[0], str(width), str(height)], env=env, timeout=10)
-            deadline = time.monotonic() + 10
-            while True:
-                inner = driver.run("return [window.innerWidth, window.innerHeight]")
-                if inner == expected or time.monotonic() > deadline:
-                    return inner
-                time.sleep(0.2)
+            subprocess.run(["xdotool", "windowsize", ids[0], str(width), str(height)], env=env, timeout=PATIENCE)
+            inner = lambda: driver.run("return [window.innerWidth, window.innerHeight]")
+            wait_until(lambda: inner() == expected)
+            return inner()
         inner = resize(1000, 700, [1000, 700])
         check(inner == [1000, 700], f"the window can be resized: {inner}")
         inner = resize(500, 400, [900, 600])
@@ -170,8 +238,11 @@ def test_window(driver, env):
     for name, outcome in refusals.items():
         check(outcome.startswith("rejected"), f"host operation refused ({name}): {outcome}")
 
+    test_symbols_face(driver)
     test_desktop_drop(driver, env)
     test_folder_dialog(driver, env)
+    test_card_drag(driver, env)
+    open_page(driver)
 
     driver.run("window.location.href = 'https://example.com/'; return null")
     time.sleep(1)
@@ -181,11 +252,69 @@ def test_window(driver, env):
 
     # Called after the script has answered the driver, or the window may go before the answer.
     driver.run("setTimeout(() => window.morvaneHost.invoke('closeWindow', { label: 'main' }), 300); return null")
-    deadline = time.monotonic() + 15
-    while window_ids(env) and time.monotonic() < deadline:
-        time.sleep(0.2)
-    check(not window_ids(env), "closing the window ends the program")
+    check(wait_until(lambda: not window_ids(env)), "closing the window ends the program")
     driver.session = None
+
+
+def drag_files(env, paths, target, arrived):
+    """Drags files from another application's window with real X input and drops them at the
+    screen point `target`; waits until `arrived()` holds or the drag was cancelled."""
+    source = subprocess.Popen([drag_source, *paths], env=env, stdout=subprocess.PIPE, text=True)
+    reports = LineReader(source.stdout)
+    try:
+        wait_until(lambda: window_ids(env, "^drag source$"))
+        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=PATIENCE)
+        # The source's window covers the screen's corner; the drop lands on the page beside it.
+        xdotool("mousemove", "--sync", "100", "100")
+        xdotool("mousedown", "1")
+        for step in range(1, 21):
+            x = 100 + (target[0] - 100) * step // 20
+            y = 100 + (target[1] - 100) * step // 20
+            xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
+        # Released before the page's drop target has answered, the drag would end with no drop;
+        # meanwhile the pointer moves a pixel to and fro, so that the source asks again.
+        offsets = itertools.cycle(["1", "-1"])
+
+        def accepted():
+            if reports.seen("accepted"):
+                return True
+            xdotool("mousemove_relative", "--", next(offsets), "0")
+            return False
+        check(wait_until(accepted, pause=0.5), f"the page's drop target accepts the drag: {reports.lines}")
+        xdotool("mouseup", "1")
+        wait_until(lambda: arrived() or reports.seen("cancelled"))
+    finally:
+        source.kill()
+        source.wait()
+
+
+def test_symbols_face(driver):
+    """The bundled face that draws the signs Onest lacks is served as a font and drawn."""
+    face = driver.run(r"""return (async () => {
+        const sources = [];
+        for (const sheet of document.styleSheets)
+            for (const rule of sheet.cssRules)
+                if (rule instanceof CSSFontFaceRule && rule.style.getPropertyValue('font-family').includes('Morvane Symbols'))
+                    sources.push(rule.style.getPropertyValue('src').match(/url\("?([^")]+)"?\)/)[1]);
+        const types = await Promise.all(sources.map(async (source) =>
+            (await fetch(new URL(source, location.href))).headers.get('content-type')));
+        const faces = (await document.fonts.load('32px "Morvane Symbols"', '\uFF0B\u{1F648}\u{1F441}\u2715\u2699'))
+            .map((loaded) => loaded.status);
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 40;
+        const context = canvas.getContext('2d');
+        context.font = '32px "Morvane Symbols"';
+        context.fillText('\u{1F648}', 2, 34);
+        const pixels = context.getImageData(0, 0, 40, 40).data;
+        let coloured = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+            if (pixels[i + 3] && Math.abs(pixels[i] - pixels[i + 2]) > 40) coloured += 1;
+        return { types, faces, coloured };
+    })()""")
+    check(face["types"] == ["font/woff2", "font/woff2"], f"the symbols face is served as font/woff2: {face['types']}")
+    check(face["faces"] == ["loaded", "loaded"], f"both files of the symbols face load: {face['faces']}")
+    check(face["coloured"] > 50, f"the monkey is drawn in colour: {face['coloured']} coloured pixels")
 
 
 def test_desktop_drop(driver, env):
@@ -200,30 +329,152 @@ def test_desktop_drop(driver, env):
     path = os.path.join(env["HOME"], "take 1.wav")
     with open(path, "wb") as file:
         file.write(b"RIFF" + bytes(range(100)))
-    source = subprocess.Popen([drag_source, path], env=env)
-    try:
-        deadline = time.monotonic() + 20
-        while not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^drag source$"], env=env,
-                                 capture_output=True).stdout and time.monotonic() < deadline:
-            time.sleep(0.2)
-        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=10)
-        # The source's window covers the screen's corner; the drop lands on the page beside it.
-        xdotool("mousemove", "--sync", "100", "100")
-        xdotool("mousedown", "1")
-        for step in range(1, 21):
-            xdotool("mousemove", "--sync", str(100 + step * 35), str(100 + step * 15))
-            time.sleep(0.05)
-        xdotool("mouseup", "1")
-        deadline = time.monotonic() + 15
-        while driver.run("return window.pageDrop || null") is None and time.monotonic() < deadline:
-            time.sleep(0.2)
-    finally:
-        source.kill()
-        source.wait()
+    drag_files(env, [path], (100 + 20 * 35, 100 + 20 * 15),
+               lambda: driver.run("return window.pageDrop || null") is not None)
     dropped = driver.run("return window.pageDrop || null")
     check(dropped == {"count": 1, "name": "take 1.wav", "size": 104}, f"a desktop drop reaches the page as the file: {dropped}")
-    again = driver.run("""return fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
+    again = driver.run("""return window.hostDrops.length === 0 ? 'no drop'
+        : fetch(window.hostDrops[0].files[0].url).then(r => 'read ' + r.status, () => 'refused')""")
     check(again == "refused", f"a dropped file is handed over once: {again}")
+
+
+def wav_bytes(rate, channels, frames, level):
+    """A 16-bit PCM WAV whose every sample is `level` (-1..1)."""
+    sample = struct.pack("<h", round(level * 32767))
+    data = sample * (frames * channels)
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, channels, rate,
+            rate * channels * 2, channels * 2, 16) + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def find_file(folder, name):
+    for root, _, files in os.walk(folder):
+        if name in files:
+            return os.path.join(root, name)
+    return None
+
+
+def wait_for(driver, script, timeout=PATIENCE):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = driver.run(script)
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(0.2)
+
+
+def test_audio_step(driver, env):
+    """Two audio files dragged from the desktop onto the audio step are uploaded, joined into one WAV
+    through the api scheme, and played from blob: addresses."""
+    open_page(driver)
+    channels = os.path.join(env["HOME"], "channels")
+    os.makedirs(channels)
+    made = driver.run("""return (async (folder) => {
+        const api = window.morvaneHost.apiBase;
+        const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify(value) });
+        const form = async (method, path, fields) => {
+            const body = new FormData();
+            for (const [name, value] of Object.entries(fields)) body.append(name, value);
+            return (await fetch(api + path, { method, body })).json();
+        };
+        const { eulaVersion } = await (await fetch(api + '/settings')).json();
+        await json('PUT', '/settings/eula', { version: eulaVersion });
+        await json('PUT', '/settings', { baseFolder: folder });
+        const channel = await form('POST', '/channels', { name: 'Desktop' });
+        const video = await form('POST', '/channels/' + channel.id + '/videos', { title: 'Dropped' });
+        await form('PATCH', '/channels/' + channel.id + '/videos/' + video.id,
+            { title: 'Dropped', script: 'Hello.', transcript: '[00:00.2] Hello.' });
+        return { channel: channel.id, video: video.id };
+    })(arguments[0])""", channels)
+    driver.call("POST", driver.path("/url"), {"url": f"app://localhost/channels/{made['channel']}/videos/{made['video']}/edit?tab=audio"})
+    zone = wait_for(driver, """const text = [...document.querySelectorAll('#panel-audio p')].find(p => p.textContent.startsWith('Drop audio files'));
+        if (!text) return null;
+        const box = text.parentElement.getBoundingClientRect();
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };""")
+    check(zone is not None, "the audio step shows its drop zone")
+    if not zone:
+        return
+
+    # 0.5 s of mono at 16 kHz and 0.25 s of stereo at 44.1 kHz: 22,050 and 11,025 frames when joined.
+    takes = [("take 1.wav", wav_bytes(16000, 1, 8000, 0.25)), ("take 2.wav", wav_bytes(44100, 2, 11025, -0.5))]
+    paths = []
+    for name, data in takes:
+        paths.append(os.path.join(env["HOME"], name))
+        with open(paths[-1], "wb") as file:
+            file.write(data)
+    listed = """return [...document.querySelectorAll('#panel-audio li')]
+        .filter(row => [...row.querySelectorAll('button')].some(b => b.textContent === 'Delete'))
+        .map(row => row.querySelector('span[title]').textContent)"""
+    rect = driver.call("GET", driver.path("/window/rect"))
+    drag_files(env, paths, (rect["x"] + zone["x"], rect["y"] + zone["y"]), lambda: len(driver.run(listed)) == 2)
+    names = driver.run(listed)
+    check(names == ["take 1", "take 2"], f"both dropped files are uploaded and listed: {names}")
+    errors = driver.run("return [...document.querySelectorAll('#panel-audio [role=alert]')].map(a => a.textContent)")
+    check(errors == [], f"the drop leaves no error: {errors}")
+
+    driver.run("""[...document.querySelectorAll('#panel-audio button')].find(b => b.textContent === 'Merge audio').click();
+        return null""")
+    built = wait_for(driver, """return [...document.querySelectorAll('#panel-audio p')].map(p => p.textContent)
+        .find(text => text.startsWith('Built from:')) || null""")
+    check(built == "Built from: take 1 + take 2", f"the join is stored: {built!r}")
+    joined = find_file(channels, "Обʼєднане аудіо.wav")
+    check(joined is not None, "the joined WAV is in the video folder")
+    if joined:
+        with open(joined, "rb") as file:
+            data = file.read()
+        riff, fmt_code, count, rate, bits, size = (struct.unpack_from("<I", data, 4)[0], *struct.unpack_from("<HHI", data, 20),
+                                                   struct.unpack_from("<H", data, 34)[0], struct.unpack_from("<I", data, 40)[0])
+        # The sum of the tracks as this web view decodes them at 44.1 kHz.
+        frames = driver.run("""return (async (base) => {
+            const tracks = await (await fetch(base + '/audio')).json();
+            const context = new OfflineAudioContext(1, 1, 44100);
+            let frames = 0;
+            for (const track of tracks.filter(t => t.source === 'original'))
+                frames += (await context.decodeAudioData(await (await fetch(track.url)).arrayBuffer())).length;
+            return frames;
+        })(arguments[0])""", f"api://localhost/channels/{made['channel']}/videos/{made['video']}")
+        check((data[:4], fmt_code, count, rate, bits) == (b"RIFF", 1, 2, 44100, 16),
+              f"the joined WAV is 16-bit stereo PCM at 44.1 kHz: {(data[:4], fmt_code, count, rate, bits)}")
+        check(frames > 33000 and (riff, size, len(data)) == (36 + frames * 4, frames * 4, 44 + frames * 4),
+              f"its frames are the sum of the tracks' ({frames}): {(riff, size, len(data))}")
+
+        # The joined track is now the transcription track: the page reads its length from the
+        # file's header, and the last scene ends there, to the tenth.
+        last_end = wait_for(driver, """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
+            return scenes.length && scenes[scenes.length - 1].end""")
+        tenths = int(frames / 44100 * 10 + 0.5)
+        check(last_end == f"00:00.{tenths}", f"the scene list ends with the joined track: {last_end!r}")
+
+    # Every player starts from its own button, pressed with real X input as the web view lets
+    # only a user's gesture start a player; its file is fetched then into a blob: address.
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        button = driver.run("""const button = document.querySelector('#panel-audio button[aria-label]');
+            if (!button) return null;
+            button.dataset.pressed = '1';
+            button.scrollIntoView({ block: 'center' });
+            const box = button.getBoundingClientRect();
+            return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];""")
+        if not button:
+            break
+        # Not --sync: a button scrolled to the middle may sit where the pointer already is.
+        subprocess.run(["xdotool", "mousemove", str(rect["x"] + button[0]), str(rect["y"] + button[1]),
+                        "sleep", "0.2", "click", "1"], env=env, timeout=10)
+        # The button goes once its player has the file.
+        wait_for(driver, "return !document.querySelector('#panel-audio [data-pressed]')", timeout=10)
+    players = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
+        if (players.some(p => !p.src || p.readyState < 1 && !p.error)) return null;
+        return players.map(p => ({ blob: p.src.startsWith('blob:'), error: p.error && p.error.code,
+                                   duration: Math.round(p.duration * 100) / 100 }))""")
+    check(players is not None and len(players) == 3 and all(p["blob"] and p["error"] is None for p in players),
+          f"the joined track and both takes load from blob: addresses: {players}")
+    durations = sorted(p["duration"] for p in players or [])
+    check(durations == [0.25, 0.5, 0.75], f"the players read the tracks' lengths: {durations}")
+    playing = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
+        return players.length > 0 && players.every(p => !p.paused && p.currentTime > 0 || p.ended)""", timeout=20)
+    states = driver.run("""return [...document.querySelectorAll('#panel-audio audio')].map(p => ({ paused: p.paused,
+        time: p.currentTime, ended: p.ended, ready: p.readyState, error: p.error && p.error.message }))""")
+    check(playing is True, f"the players play: {states}")
 
 
 def test_folder_dialog(driver, env):
@@ -232,21 +483,75 @@ def test_folder_dialog(driver, env):
         window.morvaneHost.invoke('chooseFolder', { title: 'Pick the channels folder', defaultPath: '/tmp' })
             .then(value => { window.folderChoice = value; }, error => { window.folderChoice = 'rejected ' + error.message; });
         return null""")
-    deadline = time.monotonic() + 20
-    dialog = []
-    while not dialog and time.monotonic() < deadline:
-        time.sleep(0.3)
-        dialog = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pick the channels folder$"],
-                                env=env, capture_output=True, text=True).stdout.split()
+    dialog = wait_until(lambda: window_ids(env, "^Pick the channels folder$"), pause=0.3)
     check(len(dialog) == 1, "the folder dialog opens with the page's title")
     if dialog:
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]], env=env, timeout=10)
-        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=10)
-    deadline = time.monotonic() + 10
-    while driver.run("return window.folderChoice") == "pending" and time.monotonic() < deadline:
-        time.sleep(0.2)
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]], env=env, timeout=PATIENCE)
+        subprocess.run(["xdotool", "key", "Escape"], env=env, timeout=PATIENCE)
+    wait_until(lambda: driver.run("return window.folderChoice") != "pending")
     choice = driver.run("return window.folderChoice")
     check(choice is None, f"a cancelled folder dialog answers null: {choice!r}")
+
+
+def test_card_drag(driver, env):
+    """A channel card dragged with real X input: the desktop drop target leaves the page's own drag alone."""
+    folder = os.path.join(env["HOME"], "Channels")
+    os.makedirs(folder)
+    names = driver.run("""return (async (folder) => {
+        const api = window.morvaneHost.apiBase;
+        const json = (method, path, value) => fetch(api + path, {
+            method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(value) });
+        const settings = await (await fetch(api + '/settings')).json();
+        await json('PUT', '/settings', { ...settings, baseFolder: folder });
+        await json('PUT', '/settings/eula', { version: settings.eulaVersion });
+        const form = (fields) => Object.entries(fields).map(([name, value]) =>
+            `--b\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`).join('') + '--b--\\r\\n';
+        const post = (method, path, fields) => fetch(api + path, {
+            method, headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body: form(fields) });
+        for (const name of ['Alpha', 'Beta', 'Hidden'])
+            await post('POST', '/channels', { name });
+        const channels = await (await fetch(api + '/channels')).json();
+        await post('PATCH', '/channels/' + channels[2].id, { name: 'Hidden', visible: '0' });
+        return channels.map(channel => channel.name);
+    })(arguments[0])""", folder)
+    check(names == ["Alpha", "Beta", "Hidden"], f"three channels to drag: {names}")
+    driver.call("POST", driver.path("/url"), {"url": "app://localhost/channels"})
+    boxes = driver.run("""return (async () => {
+        for (let i = 0; i < 100 && document.querySelectorAll('li[data-reorderable]').length < 2; ++i)
+            await new Promise(done => setTimeout(done, 100));
+        await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));
+        return [...document.querySelectorAll('li[data-reorderable] a[aria-hidden]')].map(link => {
+            const box = link.getBoundingClientRect();
+            return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+        });
+    })()""")
+    check(len(boxes) == 2, f"two draggable cards: {boxes}")
+    ids = window_ids(env)
+    if len(boxes) != 2 or not ids:
+        return
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], env=env, capture_output=True,
+                              text=True).stdout
+    origin = dict(line.split("=", 1) for line in geometry.split())
+    left, top = int(origin["X"]), int(origin["Y"])
+    start, end = boxes
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=10)
+    xdotool("mousemove", "--sync", left + start["x"], top + start["y"])
+    xdotool("mousedown", "1")
+    for step in range(1, 21):
+        x = start["x"] + (end["x"] - start["x"]) * step // 20
+        y = start["y"] + (end["y"] - start["y"]) * step // 20
+        xdotool("mousemove", "--sync", left + x, top + y)
+        time.sleep(0.05)
+    xdotool("mouseup", "1")
+    order = None
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        order = driver.run("""return fetch(window.morvaneHost.apiBase + '/channels')
+            .then(answer => answer.json()).then(channels => channels.map(channel => channel.name))""")
+        if order != names:
+            break
+        time.sleep(0.3)
+    check(order == ["Beta", "Alpha", "Hidden"], f"the dragged card's order is stored, the hidden channel's too: {order}")
 
 
 def test_setup_failure(program, env):
@@ -255,7 +560,7 @@ def test_setup_failure(program, env):
     with open(blocker, "w") as file:
         file.write("x")
     ended = subprocess.run([program], env={**env, "MORVANE_CONFIG_DIR": blocker}, capture_output=True, text=True,
-                           timeout=60)
+                           timeout=PATIENCE)
     check(ended.returncode == 101 and "failed to start the application" in ended.stderr,
           f"a failed setup ends the program with 101: {ended.returncode} {ended.stderr.strip()[-300:]!r}")
 
@@ -300,9 +605,8 @@ def main():
     global drag_source
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
     drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    # The web view's helper processes may still be writing their shader cache as the program
-    # ends; a leftover file there must not fail a run whose checks all passed.
-    with tempfile.TemporaryDirectory(prefix="morvane-host-test-", ignore_cleanup_errors=True) as home:
+    adopt_descendants()
+    with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
         env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
         env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
                    XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
@@ -318,7 +622,7 @@ def main():
             with open(log_path, "w") as log:
                 driver = WebDriver(env, log)
                 driver.start(program)
-                (test_window if mode == "window" else test_sizes)(driver, env)
+                {"window": test_window, "audio": test_audio_step, "sizes": test_sizes}[mode](driver, env)
         except Exception as error:  # a broken session is one more failure, with the driver's log
             failures.append(f"{type(error).__name__}: {error}")
             print("FAIL", failures[-1])
@@ -326,7 +630,8 @@ def main():
             if driver:
                 driver.stop()
             xvfb.terminate()
-            xvfb.wait(timeout=20)
+            xvfb.wait(timeout=PATIENCE)
+            reap_descendants()
             if failures:
                 with open(log_path) as log:
                     print("--- driver and program output ---\n" + log.read()[-8000:])

@@ -24,8 +24,9 @@ protected:
     void make_channel(std::string const& folder, Json settings = nullptr)
     {
         std::filesystem::create_directory(root / folder);
-        if (!settings.is_null())
+        if (!settings.is_null()) {
             ASSERT_TRUE(write_json_file(root / folder / "settings.json", settings));
+        }
     }
     void write_root(Json const& settings) { ASSERT_TRUE(write_json_file(root / "settings.json", settings)); }
     Json read_json(std::filesystem::path const& path) { return **read_json_object_file(path); }
@@ -95,8 +96,9 @@ TEST_F(Channels, StoredEntriesAreReadAndCompletedAsSpecified)
         auto const written = **read_json_object_file(dir / "settings.json");
         EXPECT_EQ(written.begin().key(), "keep"); // other keys stay in place
         EXPECT_EQ(written["channels"]["old"]["order"], c.expected_old);
-        if (c.stored_entries.contains("gone"))
+        if (c.stored_entries.contains("gone")) {
             EXPECT_TRUE(written["channels"].contains("gone"));
+        }
     }
 }
 

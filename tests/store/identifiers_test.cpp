@@ -38,7 +38,7 @@ TEST(MediaNameFromId, AcceptsOnlyTheCanonicalIdOfAPlainName)
     EXPECT_EQ(media_name_from_id(media_id("Запис 1.wav")), "Запис 1.wav");
     std::string const id = media_id("ab"); // "YWI": the last character carries two spare bits
     EXPECT_EQ(id, "YWI");
-    for (std::string const bad :
+    for (std::string const& bad :
         { id + "=", std::string("YWJ"), std::string("YWI+"), std::string("Y"), media_id(".."), media_id("."),
             media_id("a/b"), media_id("a\\b"), media_id(std::string("a\0b", 3)), media_id("\xFF\xFE"), std::string() })
         EXPECT_EQ(media_name_from_id(bad), std::nullopt) << bad;
@@ -79,7 +79,7 @@ TEST_F(MediaFiles, FindsByIdAndRefusesEverythingElseAsNotFound)
     write_bytes(dir / "sub" / "deep.wav", "x");
     EXPECT_EQ(find_media_file(dir.path(), audio_mime_from_extension, media_id("b.wav"), "audio")->name, "b.wav");
 
-    for (std::string const id : { media_id("b.wav") + "=", media_id("clip.mp4"), media_id("sub/deep.wav"),
+    for (std::string const& id : { media_id("b.wav") + "=", media_id("clip.mp4"), media_id("sub/deep.wav"),
              media_id("missing.wav"), std::string("!!") }) {
         auto const found = find_media_file(dir.path(), audio_mime_from_extension, id, "audio");
         ASSERT_FALSE(found) << id;

@@ -82,6 +82,12 @@ namespace {
             "Transcription failed: The merged audio must be a 16-bit WAV — merge the audio again.");
         EXPECT_EQ(coded.error().device, "cpu");
 
+        // Parameters larger than a pipe holds meet a worker that has already given up.
+        auto early
+            = run(R"(echo '{"error_code": "wav_not_16bit"}'; exit 1)", Json { { "script", std::string(500000, 'a') } });
+        EXPECT_EQ(early.error().message,
+            "Transcription failed: The merged audio must be a 16-bit WAV — merge the audio again.");
+
         EXPECT_EQ(run("exit 0").error().message, "Transcription failed: the process exited with an error");
         EXPECT_FALSE(run(R"(echo '{"result": "x"}'; exit 3)").has_value()) << "a result needs exit code 0";
 
@@ -96,23 +102,55 @@ namespace {
         EXPECT_EQ(not_started.error().device, "");
     }
 
+    TEST_F(WorkerRunner, AWorkerThatClosesItsInputIsJudgedAsAnyOther)
+    {
+        // Parameters larger than a pipe holds: the write fails every time, not only when
+        // the worker happens to close its input first.
+        Json params { { "script", std::string(1 << 20, 'a') } };
+        ::testing::internal::CaptureStderr();
+        auto crashed = run("exec 0<&-; echo \"ModuleNotFoundError: No module named 'numpy'\" >&2; exit 1", params);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "whisper worker stderr:\nModuleNotFoundError: No module named 'numpy'\n");
+        EXPECT_EQ(crashed.error().message, "Transcription failed: ModuleNotFoundError: No module named 'numpy'");
+
+        auto coded = run(R"(exec 0<&-; echo '{"device": "cpu"}'; echo '{"error_code": "no_words"}'; exit 1)", params);
+        EXPECT_EQ(coded.error().message, "Transcription failed: No words were recognized in the audio.");
+        EXPECT_EQ(coded.error().device, "cpu");
+
+        // Not ended for the failed write: it finishes in its own time.
+        auto finished = run(R"(exec 0<&-; sleep 0.3; echo '{"result": "late"}')", params);
+        ASSERT_TRUE(finished.has_value()) << finished.error().message;
+        EXPECT_EQ(finished->script, "late");
+        EXPECT_FALSE(slot.child.has_value());
+    }
+
     TEST_F(WorkerRunner, CancelEndsTheWorkerThroughTheSlot)
     {
-        std::thread canceller([&] {
-            for (int i = 0; i < 1000; ++i) {
-                {
-                    std::lock_guard guard(slot.lock);
-                    if (slot.child) {
-                        slot.child->kill();
-                        return;
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
-        auto result = run("cat > /dev/null; echo '{\"device\": \"cuda\"}'; sleep 60 & wait");
-        canceller.join();
-        EXPECT_FALSE(result.has_value());
+        struct Case {
+            char const* phase;
+            char const* script; // touches "$0.ready" when the cancel may come
+        };
+        Case const cases[] {
+            { "while it writes", R"(cat > /dev/null; echo '{"device": "cuda"}'; touch "$0.ready"; sleep 60 & wait)" },
+            { "after it closed its output", R"(cat > /dev/null; exec >&- 2>&-; touch "$0.ready"; sleep 60)" },
+        };
+        for (auto const& [phase, script] : cases) {
+            SCOPED_TRACE(phase);
+            auto ready = dir.path() / "worker.sh.ready";
+            std::filesystem::remove(ready);
+            bool killed = false;
+            std::thread canceller([&] {
+                for (int i = 0; i < 2000 && !std::filesystem::exists(ready); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::lock_guard guard(slot.lock);
+                if (slot.child)
+                    killed = !slot.child->kill();
+            });
+            auto result = run(script);
+            canceller.join();
+            EXPECT_TRUE(killed);
+            EXPECT_FALSE(result.has_value());
+        }
     }
 
 }

@@ -5,7 +5,9 @@
 // `morvane::AssetTable ns::asset_table()`, keyed by "/" + the file's relative path.
 #include <algorithm>
 #include <brotli/encode.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -107,18 +109,42 @@ bool asset_table_code(std::string const& ns, std::filesystem::path const& dir, s
     return true;
 }
 
-bool write_atomically(std::string const& out_path, std::string const& code)
+void report_system_error(std::string const& what, std::filesystem::path const& path, int error)
 {
-    std::string tmp = out_path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out.write(code.data(), static_cast<std::streamsize>(code.size()))) {
-            std::cerr << "morvane-embed: cannot write " << out_path << "\n";
-            return false;
-        }
+    std::cerr << "morvane-embed: cannot " << what << " " << path.string() << ": " << std::strerror(error) << "\n";
+}
+
+// Through a temporary beside the target, so that an interrupted run never leaves half a
+// source that the next build would take as up to date. The folder is made first: unlike
+// Ninja, Make does not create the folders of a command's outputs.
+bool write_atomically(std::filesystem::path const& out_path, std::string const& code)
+{
+    std::error_code error;
+    if (out_path.has_parent_path() && !std::filesystem::create_directories(out_path.parent_path(), error) && error) {
+        report_system_error("create the folder of", out_path, error.value());
+        return false;
+    }
+    auto tmp = out_path;
+    tmp += ".tmp";
+    std::FILE* out = std::fopen(tmp.c_str(), "wb");
+    if (!out) {
+        report_system_error("write", out_path, errno);
+        return false;
+    }
+    bool written = std::fwrite(code.data(), 1, code.size(), out) == code.size();
+    int write_error = errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        write_error = errno;
+    }
+    if (!written) {
+        report_system_error("write", out_path, write_error);
+        std::remove(tmp.c_str());
+        return false;
     }
     if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
-        std::cerr << "morvane-embed: cannot rename " << tmp << "\n";
+        report_system_error("write", out_path, errno);
+        std::remove(tmp.c_str());
         return false;
     }
     return true;

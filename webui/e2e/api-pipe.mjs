@@ -26,8 +26,9 @@ function jsonOf(answer) {
 // The pipe's options that point an outside service at a loopback fake (loopback.mjs).
 export const SERVICE_OPTIONS = { elevenlabs: "--elevenlabs-base", uv: "--uv-base" };
 
-// services: { elevenlabs?: url, uv?: url }
-export async function startApiPipe(services = {}) {
+// services: { elevenlabs?: url, uv?: url }; extraEnv: variables for the backend, or a function
+// of its home folder that gives them (the stand-ins of outside programs read theirs there).
+export async function startApiPipe(services = {}, extraEnv = {}) {
   const program = pipePath();
   if (!existsSync(program)) {
     throw new Error(`${program} is missing: build it first (scripts/build), or point MORVANE_API_PIPE at one`);
@@ -40,6 +41,7 @@ export async function startApiPipe(services = {}) {
     XDG_CONFIG_HOME: path.join(home, "config"),
   };
   delete env.MORVANE_CONFIG_DIR;
+  Object.assign(env, typeof extraEnv === "function" ? extraEnv(home) : extraEnv);
   await mkdir(env.XDG_DATA_HOME, { recursive: true });
   await mkdir(env.XDG_CONFIG_HOME, { recursive: true });
 
@@ -100,16 +102,23 @@ export async function startApiPipe(services = {}) {
       const headers = body ? [["Content-Type", "application/json"]] : [];
       return jsonOf(await this.request({ method, uri, headers, body }));
     },
-    // A multipart form of text fields, as the interface's forms send it.
+    // A multipart form as the interface's forms send it: a field is a text, or a file
+    // { filename, type, data: Buffer }.
     async form(method, uri, fields) {
       const boundary = "----MorvaneE2eBoundary";
-      let text = "";
+      const parts = [];
       for (const [name, value] of Object.entries(fields)) {
-        text += `--${boundary}\r\nContent-Disposition: form-data; name="${name}"\r\n\r\n${value}\r\n`;
+        const disposition = `--${boundary}\r\nContent-Disposition: form-data; name="${name}"`;
+        if (typeof value === "string") {
+          parts.push(Buffer.from(`${disposition}\r\n\r\n${value}\r\n`));
+        } else {
+          parts.push(Buffer.from(`${disposition}; filename="${value.filename}"\r\nContent-Type: ${value.type}\r\n\r\n`));
+          parts.push(value.data, Buffer.from("\r\n"));
+        }
       }
-      text += `--${boundary}--\r\n`;
+      parts.push(Buffer.from(`--${boundary}--\r\n`));
       const headers = [["Content-Type", `multipart/form-data; boundary=${boundary}`]];
-      return jsonOf(await this.request({ method, uri, headers, body: Buffer.from(text) }));
+      return jsonOf(await this.request({ method, uri, headers, body: Buffer.concat(parts) }));
     },
     async stop() {
       if (!exited) child.stdin.end();

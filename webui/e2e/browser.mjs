@@ -35,9 +35,10 @@ export async function launchBrowser() {
   });
 }
 
-// A fresh profile for each flow file: its own storage, routes and host object.
-export function newContext(browser) {
-  return browser.newContext({ viewport: { width: 1280, height: 800 } });
+// A fresh profile for each flow file: its own storage, routes and host object; `options` are
+// the flow file's own context options (a time zone, say).
+export function newContext(browser, options = {}) {
+  return browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
 }
 
 // Like the host's asset scheme: a known file is served as is, any other path gets index.html.

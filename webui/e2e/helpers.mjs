@@ -30,3 +30,25 @@ export async function acceptAgreement(backend) {
   const accepted = await backend.json("PUT", "/settings/eula", { version: value.eulaVersion });
   if (accepted.status !== 204) throw new Error(`accepting the agreement answered ${accepted.status}`);
 }
+
+// A drop from the desktop as the window host delivers it: dragenter, dragover and drop at the
+// drop point (the middle of `locator`), carrying the files, with no dragleave.
+// files: [{ name, type, bytes: Buffer }]
+export async function dropFromDesktop(page, locator, files) {
+  const box = await locator.boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const sent = files.map(({ name, type, bytes }) => ({ name, type, data: [...bytes] }));
+  await page.evaluate(
+    ({ point, sent }) => {
+      const transfer = new window.DataTransfer();
+      for (const file of sent) transfer.items.add(new window.File([new Uint8Array(file.data)], file.name, { type: file.type }));
+      const target = document.elementFromPoint(point.x, point.y) ?? document.body;
+      for (const type of ["dragenter", "dragover", "drop"]) {
+        const event = new window.DragEvent(type, { bubbles: true, cancelable: true, composed: true, clientX: point.x, clientY: point.y });
+        Object.defineProperty(event, "dataTransfer", { value: transfer });
+        target.dispatchEvent(event);
+      }
+    },
+    { point, sent },
+  );
+}

@@ -20,7 +20,14 @@ export async function startLoopback(name) {
   const server = createServer(async (incoming, outgoing) => {
     const chunks = [];
     for await (const chunk of incoming) chunks.push(chunk);
-    const request = { method: incoming.method, path: incoming.url, headers: incoming.headers, body: Buffer.concat(chunks) };
+    // `at` says when it was asked, against the flow's own steps.
+    const request = {
+      method: incoming.method,
+      path: incoming.url,
+      headers: incoming.headers,
+      body: Buffer.concat(chunks),
+      at: Date.now(),
+    };
     fake.requests.push(request);
     let answer;
     try {

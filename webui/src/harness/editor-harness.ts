@@ -5,7 +5,7 @@ import { Texture } from "pixi.js";
 import { splitSentences } from "../lib/transcript";
 import { PlaybackClock, syncMediaElement } from "../scene/clock";
 import * as cuts from "../scene/cuts";
-import { probeDuration } from "../scene/duration-probe";
+import { probeDuration } from "../lib/duration-probe";
 import { loadFiles, loadProject, saveProject } from "../scene/editor-api";
 import { autoLayoutProject, mergeProjectLayout } from "../scene/layout";
 import { clipMotion, mainTrackIndex, visibleEnd } from "../scene/motion";

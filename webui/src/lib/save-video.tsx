@@ -19,6 +19,10 @@ export interface Video {
 
 export type VideoField = "title" | "thumbnail";
 
+// The backend checks the same limits.
+export const scriptMaxLength = 50_000;
+export const generationResultMaxLength = 1_000_000;
+
 // The same word in both interface languages, as the video pages have always named it.
 const THUMBNAIL_LABEL = "Thumbnail";
 

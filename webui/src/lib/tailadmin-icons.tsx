@@ -1,8 +1,8 @@
 import type { SVGProps } from "react";
 
-type IconProps = { className?: string };
+export type IconProps = { className?: string };
 
-function LineIcon({ className, children, ...rest }: IconProps & SVGProps<SVGSVGElement>) {
+export function LineIcon({ className, children, ...rest }: IconProps & SVGProps<SVGSVGElement>) {
   return (
     <svg
       className={className}

@@ -4,7 +4,7 @@ import { jsonAnswer, stubFetch } from "../test/fetch-stub";
 import { editorFiles, loadFiles, loadProject, saveProject } from "./editor-api";
 import { parseProject } from "./project";
 
-vi.mock("./duration-probe", () => ({
+vi.mock("../lib/duration-probe", () => ({
   probeDuration: vi.fn(async (url: string) => (url.includes("broken") ? null : 12.5)),
 }));
 

@@ -2,7 +2,7 @@
 // the editor's to show: none leads to the settings or not-found page.
 import { ApiError, plainApi } from "../lib/api";
 import { t } from "../lib/i18n";
-import { probeDuration } from "./duration-probe";
+import { probeDuration } from "../lib/duration-probe";
 import type { AudioRecord, ImageRecord } from "./layout";
 import { audioEditorFile, imageEditorFile } from "./layout";
 import { videoFileKey, type EditorFile, type EditorProject } from "./project";

@@ -1,7 +1,7 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { languages, setLanguage, useLanguage, useT } from "../lib/i18n";
 import { CheckIcon, ChevronDownIcon } from "../lib/tailadmin-icons";
-import { cx } from "../lib/ui";
+import { cx, useDismiss } from "../lib/ui";
 import { LanguageFlag } from "./LanguageFlag";
 import { headerButtonBorder } from "./header-classes";
 
@@ -12,21 +12,7 @@ export function LanguageSwitcher() {
   const rootRef = useRef<HTMLDivElement>(null);
   const listId = useId();
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: MouseEvent) => {
-      if (!rootRef.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
-    document.addEventListener("mousedown", onPress);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("mousedown", onPress);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+  useDismiss(open, rootRef, () => setOpen(false));
 
   const currentName = t(`language.${current}`);
   return (

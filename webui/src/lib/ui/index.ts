@@ -21,3 +21,4 @@ export { Modal, type ModalProps } from "./modal";
 export { ConfirmProvider, useConfirm, type Confirm } from "./confirm";
 export { ImageField, type ImageFieldProps } from "./image-field";
 export { CollapsibleSection, type CollapsibleSectionProps } from "./collapsible-section";
+export { useDismiss } from "./dismiss";

@@ -1,10 +1,8 @@
 import { currentLocale, useT } from "../../lib/i18n";
+import { scriptMaxLength, type Video } from "../../lib/save-video";
 import { TextArea } from "../../lib/ui";
-import type { VideoRecord } from "./records";
 
-export const scriptMaxLength = 50_000;
-
-export function ScriptStep({ video, error }: { video: VideoRecord; error?: string }) {
+export function ScriptStep({ video, error }: { video: Video; error?: string }) {
   const t = useT();
   return (
     <TextArea

@@ -4,10 +4,13 @@ import {
   type LoaderFunctionArgs,
   type ShouldRevalidateFunctionArgs,
 } from "react-router";
-import { API, api, ApiError, toActionError, type ActionError } from "../../lib/api";
+import { api, type ActionError } from "../../lib/api";
+import { channelApiUrl, type Channel } from "../../lib/channels";
+import { loadChannelSettings, loadElevenLabsKeys } from "../../lib/elevenlabs";
 import { t } from "../../lib/i18n";
-import { channelApiUrl, videoApiUrl } from "./addresses";
-import type { AudioRecord, ChannelRecord, ChannelSettings, EditLoaderData, ImageRecord, VideoRecord } from "./records";
+import { submitVideoForm, type Video } from "../../lib/save-video";
+import { videoApiUrl } from "./addresses";
+import type { AudioRecord, EditLoaderData, ImageRecord } from "./records";
 import { VideoPage } from "./VideoPage";
 
 export type SaveResult = { saved: true } | ActionError;
@@ -15,40 +18,28 @@ export type SaveResult = { saved: true } | ActionError;
 export async function editLoader({ params, request }: LoaderFunctionArgs): Promise<EditLoaderData> {
   const channelId = params.channelId ?? "";
   const video = videoApiUrl(channelId, params.id ?? "");
-  const [channel, videoRecord, audio, images, settings, channelSettings] = await Promise.all([
-    api<ChannelRecord>(channelApiUrl(channelId), { request }),
-    api<VideoRecord>(video, { request }),
+  const [channel, videoRecord, audio, images, elevenLabsKeys, channelSettings] = await Promise.all([
+    api<Channel>(channelApiUrl(channelId), { request }),
+    api<Video>(video, { request }),
     api<AudioRecord[]>(video + "/audio", { request }),
     api<ImageRecord[]>(video + "/images", { request }),
-    api<{ elevenLabsKeys?: EditLoaderData["elevenLabsKeys"] }>(API + "/settings", { request }),
-    api<ChannelSettings>(channelApiUrl(channelId) + "/settings", { request }),
+    loadElevenLabsKeys(request),
+    loadChannelSettings(channelId, request),
   ]);
-  return {
-    channel,
-    video: videoRecord,
-    audio,
-    images,
-    elevenLabsKeys: settings.elevenLabsKeys ?? [],
-    channelSettings,
-  };
+  return { channel, video: videoRecord, audio, images, elevenLabsKeys, channelSettings };
 }
 
 export async function editAction({ params, request }: ActionFunctionArgs): Promise<SaveResult> {
-  const url = videoApiUrl(params.channelId ?? "", params.id ?? "");
   try {
-    const form = await request.formData();
-    const thumbnail = form.get("thumbnail");
-    if (thumbnail instanceof File && thumbnail.size === 0) form.delete("thumbnail");
-    await api(url, { method: "PATCH", body: form, request });
-    return { saved: true };
-  } catch (error) {
-    if (error instanceof ApiError) return toActionError(error);
-    // The backend could not be reached: the page and its typing stay, with a message.
+    return (await submitVideoForm(request, videoApiUrl(params.channelId ?? "", params.id ?? ""), "PATCH")) ?? { saved: true };
+  } catch {
+    // submitVideoForm answers every refusal: this is a save that never reached the backend.
+    // The page and its typing stay, with a message.
     return { error: t("common.appError") };
   }
 }
 
-export const isFailedSave = (result: unknown): result is ActionError =>
+const isFailedSave = (result: unknown): boolean =>
   typeof result === "object" && result !== null && "error" in result;
 
 export function shouldRevalidate({
@@ -59,7 +50,7 @@ export function shouldRevalidate({
   defaultShouldRevalidate,
 }: ShouldRevalidateFunctionArgs): boolean {
   if (!formMethod && currentUrl.pathname === nextUrl.pathname) return false;
-  // A refused or unsent save stored nothing; reloading could only fail the page as well.
+  // A refused or unsent save stored nothing; a reload could only fail the page as well.
   if (formMethod && isFailedSave(actionResult)) return false;
   return defaultShouldRevalidate;
 }

@@ -1,18 +1,19 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
-import { Link, useActionData, useLocation, useNavigation, useSearchParams, useSubmit } from "react-router";
+import { Link, useLocation, useNavigation, useSearchParams, useSubmit } from "react-router";
 import { api } from "../../lib/api";
-import { currentLocale, useT } from "../../lib/i18n";
+import { formatDateTime } from "../../lib/channels";
+import { useT } from "../../lib/i18n";
 import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
 import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
-import { channelPagePath, videoApiUrl } from "./addresses";
+import { videoApiUrl, videoListPath } from "./addresses";
 import { useAudioDuration } from "./audio-duration";
 import { AudioManager } from "./audio/AudioManager";
 import { VoiceoverPanel } from "./audio/VoiceoverPanel";
 import { GenerationStep } from "./generation/GenerationStep";
-import { sameImageList } from "./image-list";
 import { ImageGallery } from "./images/ImageGallery";
 import { useLeaveGuard } from "./leave-guard";
-import type { AudioRecord, EditLoaderData, ImageRecord, VideoRecord } from "./records";
+import { formChanged, useImageList, useLiveTexts, useSaveAnswer, useSavedTranscript } from "./page-state";
+import type { AudioRecord, EditLoaderData } from "./records";
 import { editorDone, scenesDone, useRemoteDone } from "./remote-done";
 import { ScenesPanel } from "./scenes/ScenesPanel";
 import { ScriptStep } from "./ScriptStep";
@@ -20,100 +21,6 @@ import { StepTabs } from "./StepTabs";
 import { activeStep, isStepId, requestedStep, stepIds, stepOfField, type DoneFlags, type StepId } from "./steps";
 import { TitleStep } from "./title/TitleStep";
 import { saveResetsPrompts, transcriptChanged } from "./transcript-change";
-import type { SaveResult } from "./VideoEditor";
-
-interface LiveTexts {
-  source: VideoRecord;
-  title: string;
-  script: string;
-  generationResult: string;
-}
-
-const liveTextsOf = (video: VideoRecord): LiveTexts => ({
-  source: video,
-  title: video.title,
-  script: video.script,
-  generationResult: video.generationResult,
-});
-
-// The typed texts follow the stored ones whenever a save (or a reload) changes them.
-function useLiveTexts(video: VideoRecord) {
-  const [live, setLive] = useState(() => liveTextsOf(video));
-  const stale =
-    live.source !== video &&
-    (live.source.title !== video.title ||
-      live.source.script !== video.script ||
-      live.source.generationResult !== video.generationResult ||
-      live.source.updatedAt !== video.updatedAt);
-  if (stale) setLive(liveTextsOf(video));
-  return [stale ? liveTextsOf(video) : live, setLive] as const;
-}
-
-interface ImageListState {
-  list: ImageRecord[];
-  loaded: ImageRecord[];
-  // Remounts the gallery when another step replaced the list under it.
-  galleryKey: number;
-  // Counts every change of the list, so the scenes check asks again.
-  version: number;
-}
-
-function useImageList(loaded: ImageRecord[]) {
-  const [state, setState] = useState<ImageListState>({ list: loaded, loaded, galleryKey: 0, version: 0 });
-  if (state.loaded !== loaded) {
-    setState((previous) =>
-      sameImageList(previous.list, loaded)
-        ? { ...previous, loaded }
-        : { list: loaded, loaded, galleryKey: previous.galleryKey + 1, version: previous.version + 1 },
-    );
-  }
-  const replace = useCallback((next: ImageRecord[]) => {
-    setState((previous) =>
-      sameImageList(previous.list, next)
-        ? previous
-        : { ...previous, list: next, galleryKey: previous.galleryKey + 1, version: previous.version + 1 },
-    );
-  }, []);
-  const fromGallery = useCallback((next: ImageRecord[]) => {
-    setState((previous) =>
-      sameImageList(previous.list, next) ? previous : { ...previous, list: next, version: previous.version + 1 },
-    );
-  }, []);
-  return { images: state.list, galleryKey: state.galleryKey, version: state.version, replace, fromGallery };
-}
-
-// Follows the stored transcript; a finished transcription has stored its result already.
-function useSavedTranscript(video: VideoRecord) {
-  const [saved, setSaved] = useState({ source: video, text: video.transcript });
-  const stale =
-    saved.source !== video &&
-    (saved.source.transcript !== video.transcript || saved.source.updatedAt !== video.updatedAt);
-  if (stale) setSaved({ source: video, text: video.transcript });
-  const text = stale ? video.transcript : saved.text;
-  const set = useCallback((next: string) => setSaved((previous) => ({ ...previous, text: next })), []);
-  return [text, set] as const;
-}
-
-// What the user changed in the fields that a save rebuilds from the stored video.
-function useTouched(updatedAt: string) {
-  const [touched, setTouched] = useState({ updatedAt, uploaded: null as boolean | null });
-  if (touched.updatedAt !== updatedAt) setTouched({ updatedAt, uploaded: null });
-  const current = touched.updatedAt === updatedAt ? touched : { updatedAt, uploaded: null };
-  const setUploaded = useCallback(
-    (uploaded: boolean) => setTouched((previous) => ({ ...previous, uploaded })),
-    [],
-  );
-  return { uploaded: current.uploaded, setUploaded };
-}
-
-const formatAdded = (date: string) =>
-  new Intl.DateTimeFormat(currentLocale(), {
-    day: "2-digit",
-    month: "2-digit",
-    year: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-  }).format(new Date(date));
 
 export function VideoPage({ data }: { data: EditLoaderData }) {
   const t = useT();
@@ -127,13 +34,12 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const submit = useSubmit();
   const location = useLocation();
   const navigation = useNavigation();
-  const actionData = useActionData() as SaveResult | undefined;
+  const answer = useSaveAnswer();
   const [searchParams, setSearchParams] = useSearchParams();
 
   const [live, setLive] = useLiveTexts(video);
   const [transcript, setTranscript] = useState(video.transcript);
   const [savedTranscript, setSavedTranscript] = useSavedTranscript(video);
-  const touched = useTouched(video.updatedAt);
 
   const [originalCount, setOriginalCount] = useState(() => data.audio.filter((track) => !isMergedTrack(track)).length);
   const [addedTrack, setAddedTrack] = useState<AudioRecord | null>(null);
@@ -180,21 +86,25 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   );
 
   // A refused field is shown on its step, once for each new answer.
-  const handledAnswer = useRef<SaveResult | undefined>(actionData);
+  const handledAnswer = useRef(answer.result);
   useEffect(() => {
-    if (actionData === handledAnswer.current) return;
-    handledAnswer.current = actionData;
-    const step = actionData && "error" in actionData ? stepOfField(actionData.field) : null;
+    if (answer.result === handledAnswer.current) return;
+    handledAnswer.current = answer.result;
+    const step = answer.result && "error" in answer.result ? stepOfField(answer.result.field) : null;
     if (step) selectStep(step);
-  }, [actionData, selectStep]);
+  }, [answer.result, selectStep]);
 
-  const unsaved =
-    live.title !== video.title ||
-    live.script !== video.script ||
-    live.generationResult !== video.generationResult ||
-    transcriptChanged(savedTranscript, transcript) ||
-    (touched.uploaded !== null && touched.uploaded !== video.uploaded);
-  useLeaveGuard(unsaved);
+  // Asked only when the user leaves, so it reads the latest state.
+  const hasUnsavedChanges = useRef<() => boolean>(() => false);
+  useEffect(() => {
+    hasUnsavedChanges.current = () =>
+      live.title !== video.title ||
+      live.script !== video.script ||
+      live.generationResult !== video.generationResult ||
+      transcriptChanged(savedTranscript, transcript) ||
+      (formRef.current !== null && formChanged(formRef.current, video));
+  });
+  useLeaveGuard(hasUnsavedChanges);
 
   const getScript = useCallback(() => {
     const field = formRef.current?.elements.namedItem("script");
@@ -239,6 +149,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     event.preventDefault();
     const form = event.currentTarget;
     if (saveResetsPrompts(savedTranscript, transcript) && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
+    answer.clear();
     await submit(form, {
       method: "post",
       encType: "multipart/form-data",
@@ -248,7 +159,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   };
 
   const submitting = navigation.state === "submitting";
-  const failure = actionData && "error" in actionData ? actionData : null;
+  const failure = answer.result && "error" in answer.result ? answer.result : null;
   const fieldError = (name: string) => (failure?.field === name ? failure.error : undefined);
   const generalError = failure && !stepOfField(failure.field) ? failure.error : null;
 
@@ -258,7 +169,6 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         video={video}
         fieldError={fieldError}
         autoFocus={titleFocused}
-        onUploadedChange={touched.setUploaded}
       />
     ),
     script: <ScriptStep video={video} error={fieldError("script")} />,
@@ -319,7 +229,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     <div className="flex flex-col gap-6">
       <div>
         <Link
-          to={channelPagePath(channel.id) + "/videos"}
+          to={videoListPath(channel.id)}
           className="text-sm font-medium text-brand-500 hover:text-brand-600 dark:text-brand-400"
         >
           {t("video.backToVideos", { channel: channel.name })}
@@ -328,7 +238,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           {t("video.editTitle", { title: video.title })}
         </h1>
         <p className="mt-1 text-sm text-gray-500 dark:text-gray-400">
-          {t("common.added", { date: formatAdded(video.createdAt) })}
+          {t("common.added", { date: formatDateTime(video.createdAt) })}
         </p>
       </div>
       <form
@@ -349,7 +259,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           imageCount={imageList.images.length}
           onSelect={selectStep}
         />
-        {actionData && "saved" in actionData && !submitting && <Alert tone="success">{t("video.saved")}</Alert>}
+        {answer.result && "saved" in answer.result && !submitting && <Alert tone="success">{t("video.saved")}</Alert>}
         {generalError && <Alert tone="error">{generalError}</Alert>}
         {stepIds.map((step) => (
           <div
@@ -364,7 +274,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           </div>
         ))}
         <div className="flex flex-wrap justify-end gap-3 border-t border-gray-200 pt-5 dark:border-gray-800">
-          <Link to={channelPagePath(channel.id) + "/videos"} className={secondaryLinkClass}>
+          <Link to={videoListPath(channel.id)} className={secondaryLinkClass}>
             {t("common.cancel")}
           </Link>
           <Button type="submit" pending={submitting}>

@@ -1,14 +1,14 @@
-import { API } from "../../lib/api";
+import { channelApiUrl } from "../../lib/channels";
 
-// Identifiers are URL-safe already, but an address never trusts that.
-export function channelApiUrl(channelId: string): string {
-  return `${API}/channels/${encodeURIComponent(channelId)}`;
-}
-
+// Route parameters come decoded: an id holding "/" or ".." must not reach another address.
 export function videoApiUrl(channelId: string, videoId: string): string {
   return `${channelApiUrl(channelId)}/videos/${encodeURIComponent(videoId)}`;
 }
 
-export function channelPagePath(channelId: string): string {
-  return `/channels/${encodeURIComponent(channelId)}`;
+export function videoListPath(channelId: string): string {
+  return `/channels/${encodeURIComponent(channelId)}/videos`;
+}
+
+export function channelSettingsPath(channelId: string): string {
+  return `/channels/${encodeURIComponent(channelId)}/settings`;
 }

@@ -1,15 +1,16 @@
-import { useCallback, useEffect } from "react";
+import { useCallback, useEffect, type RefObject } from "react";
 import { useBlocker, type BlockerFunction } from "react-router";
 import { t } from "../../lib/i18n";
 import { useConfirm } from "../../lib/ui";
 
 // The page's one guard (the router asks only the last blocker): leaving for another path with
 // unsaved changes asks first, and so does closing or reloading the window.
-export function useLeaveGuard(unsaved: boolean): void {
+export function useLeaveGuard(hasUnsavedChanges: RefObject<() => boolean>): void {
   const confirm = useConfirm();
   const shouldBlock = useCallback<BlockerFunction>(
-    ({ currentLocation, nextLocation }) => unsaved && currentLocation.pathname !== nextLocation.pathname,
-    [unsaved],
+    ({ currentLocation, nextLocation }) =>
+      currentLocation.pathname !== nextLocation.pathname && hasUnsavedChanges.current(),
+    [hasUnsavedChanges],
   );
   const blocker = useBlocker(shouldBlock);
 
@@ -19,12 +20,12 @@ export function useLeaveGuard(unsaved: boolean): void {
   }, [blocker, confirm]);
 
   useEffect(() => {
-    if (!unsaved) return;
     const onBeforeUnload = (event: BeforeUnloadEvent) => {
+      if (!hasUnsavedChanges.current()) return;
       event.preventDefault();
       event.returnValue = "";
     };
     window.addEventListener("beforeunload", onBeforeUnload);
     return () => window.removeEventListener("beforeunload", onBeforeUnload);
-  }, [unsaved]);
+  }, [hasUnsavedChanges]);
 }

@@ -1,39 +1,24 @@
 // The backend's records as the video page and its steps read them.
-
-export interface ChannelRecord {
-  id: string;
-  name: string;
-}
-
-export interface VideoRecord {
-  id: string;
-  title: string;
-  script: string;
-  transcript: string;
-  generationResult: string;
-  createdAt: string;
-  updatedAt: string;
-  uploaded: boolean;
-  uploadedAt: string | null;
-  thumbnailUrl: string | null;
-}
+import type { Channel } from "../../lib/channels";
+import type { ChannelSettings, ElevenLabsKey } from "../../lib/elevenlabs";
+import type { Video } from "../../lib/save-video";
 
 export interface AudioRecord {
   id: string;
-  videoId?: string;
+  videoId: string;
   name: string;
-  type?: string;
+  type: string;
   size: number;
   duration: number | null;
   url: string;
-  createdAt?: string;
+  createdAt: string;
   source: "original" | "merged";
-  mergedFrom?: string[];
+  mergedFrom: string[];
 }
 
 export interface ImageRecord {
   id: string;
-  videoId?: string;
+  videoId: string;
   name: string;
   type: string;
   size: number;
@@ -43,37 +28,9 @@ export interface ImageRecord {
   createdAt: string;
 }
 
-export interface ElevenLabsKey {
-  id: string;
-  name: string;
-  key: string;
-}
-
-export interface VoiceSettings {
-  keyId: string;
-  voiceId: string;
-  voiceName: string;
-  modelId: string;
-  modelName: string;
-  stability: number;
-  similarity: number;
-}
-
-export interface ScenesPrompt {
-  id: string;
-  name: string;
-  prompt: string;
-}
-
-export interface ChannelSettings {
-  days: number | null;
-  elevenLabs: VoiceSettings | null;
-  scenesGenerationPrompts: ScenesPrompt[];
-}
-
 export interface EditLoaderData {
-  channel: ChannelRecord;
-  video: VideoRecord;
+  channel: Channel;
+  video: Video;
   audio: AudioRecord[];
   images: ImageRecord[];
   elevenLabsKeys: ElevenLabsKey[];

@@ -1,30 +1,31 @@
+import type { ScenePrompt } from "../../../lib/elevenlabs";
 import { currentLocale, useT } from "../../../lib/i18n";
+import { generationResultMaxLength, type Video } from "../../../lib/save-video";
 import { TextArea } from "../../../lib/ui";
-import type { ScenesPrompt, VideoRecord } from "../records";
-
-export const generationMaxLength = 1_000_000;
+import { PromptGenerationPanel } from "./PromptGenerationPanel";
 
 export interface GenerationStepProps {
-  video: VideoRecord;
-  prompts: ScenesPrompt[];
+  video: Video;
+  prompts: ScenePrompt[];
   script: string;
   channelId: string;
   error?: string;
 }
 
-export function GenerationStep({ video, error }: GenerationStepProps) {
+export function GenerationStep({ video, prompts, script, channelId, error }: GenerationStepProps) {
   const t = useT();
   return (
     <div className="flex flex-col gap-5">
+      <PromptGenerationPanel prompts={prompts} script={script} channelId={channelId} />
       <p className="text-sm text-gray-600 dark:text-gray-400">{t("generation.instructions")}</p>
       <TextArea
         key={"g-" + video.updatedAt}
         label={t("generation.resultLabel")}
         name="generationResult"
         defaultValue={video.generationResult}
-        maxLength={generationMaxLength}
+        maxLength={generationResultMaxLength}
         rows={16}
-        hint={t("common.upTo", { count: generationMaxLength.toLocaleString(currentLocale()) })}
+        hint={t("common.upTo", { count: generationResultMaxLength.toLocaleString(currentLocale()) })}
         error={error}
       />
     </div>

@@ -1,4 +1,15 @@
+import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useT } from "../../../lib/i18n";
+import { ChevronDownIcon } from "../../../lib/tailadmin-icons";
+import { formatSize, imageFileLimit, imageFormatsText } from "../../../lib/transcript";
+import { Alert, cardClass, cx, inputClass, useConfirm } from "../../../lib/ui";
 import type { ImageRecord } from "../records";
+import { imageAccept, opensChooser, picturesOnly, useFileDrop, zoneLookClass } from "./file-drop";
+import { UploadIcon } from "./icons";
+import { ImageCard } from "./ImageCard";
+import { shownImages } from "./image-rules";
+import { sendImage } from "./send-image";
+import { UploadProgress } from "./UploadProgress";
 
 export interface ImageGalleryProps {
   apiUrl: string;
@@ -6,8 +17,226 @@ export interface ImageGalleryProps {
   onImagesChange: (images: ImageRecord[]) => void;
 }
 
-// Stands in for the images step until it is built.
-export function ImageGallery(props: ImageGalleryProps) {
-  void props;
-  return null;
+interface UploadRow {
+  key: number;
+  name: string;
+  progress: number | null;
+}
+
+interface Summary {
+  added: number;
+  skipped: number;
+}
+
+let nextRowKey = 0;
+
+// Picture uploads land in scenes by their file names; the backend refuses the others.
+export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGalleryProps) {
+  const t = useT();
+  const confirm = useConfirm();
+  const [images, setImages] = useState(initialImages);
+  const [rows, setRows] = useState<UploadRow[]>([]);
+  const [errors, setErrors] = useState<string[]>([]);
+  const [summary, setSummary] = useState<Summary | null>(null);
+  const [search, setSearch] = useState("");
+  const [deletingId, setDeletingId] = useState<string | null>(null);
+  const chooser = useRef<HTMLInputElement>(null);
+
+  const reported = useRef(initialImages);
+  useEffect(() => {
+    if (reported.current === images) return;
+    reported.current = images;
+    onImagesChange(images);
+  }, [images, onImagesChange]);
+
+  const setRow = (key: number, progress: number | null) =>
+    setRows((current) => current.map((row) => (row.key === key ? { ...row, progress } : row)));
+
+  const uploadBatch = async (files: File[]) => {
+    if (!files.length) return;
+    setErrors([]);
+    setSummary(null);
+    let added = 0;
+    for (const file of files) {
+      const key = ++nextRowKey;
+      setRows((current) => [...current, { key, name: file.name, progress: null }]);
+      try {
+        const record = await sendImage(apiUrl, file, (fraction) => setRow(key, fraction));
+        setImages((current) => [...current, record]);
+        added += 1;
+      } catch (error) {
+        const message = error instanceof Error && error.message ? error.message : t("upload.failed");
+        setErrors((current) => [...current, message]);
+      } finally {
+        setRows((current) => current.filter((row) => row.key !== key));
+      }
+    }
+    setSummary({ added, skipped: files.length - added });
+  };
+
+  const { look, dropHandlers } = useFileDrop(picturesOnly, (files) => void uploadBatch(files));
+
+  const onChosen = (event: ChangeEvent<HTMLInputElement>) => {
+    const files = Array.from(event.target.files ?? []);
+    event.target.value = "";
+    void uploadBatch(files);
+  };
+
+  const remove = async (image: ImageRecord) => {
+    if (!(await confirm(t("common.confirmDelete", { name: image.name })))) return;
+    setDeletingId(image.id);
+    try {
+      const response = await fetch(`${apiUrl}/${encodeURIComponent(image.id)}`, { method: "DELETE" });
+      if (!response.ok && response.status !== 404) throw new Error(String(response.status));
+      setImages((current) => current.filter((other) => other.id !== image.id));
+    } catch {
+      setErrors([t("images.deleteFailed")]);
+    } finally {
+      setDeletingId(null);
+    }
+  };
+
+  const shown = shownImages(images, search);
+  const uploading = rows.length > 0;
+
+  return (
+    <div className="flex flex-col gap-6">
+      <NamingGuide />
+      <div
+        role="button"
+        tabIndex={0}
+        aria-label={t("images.uploadLabel")}
+        onClick={() => chooser.current?.click()}
+        onKeyDown={(event) => opensChooser(event, () => chooser.current?.click())}
+        {...dropHandlers}
+        className={cx(
+          "flex cursor-pointer flex-col items-center gap-2 rounded-xl border border-dashed px-6 py-10 text-center transition-colors",
+          "focus:outline-none focus-visible:ring-3 focus-visible:ring-brand-500/20",
+          zoneLookClass[look],
+        )}
+      >
+        <span className="flex size-12 items-center justify-center rounded-full bg-gray-200 text-gray-700 dark:bg-gray-800 dark:text-gray-400">
+          <UploadIcon className="size-6" />
+        </span>
+        {look === "none" ? (
+          <>
+            <span className="text-base font-semibold text-gray-800 dark:text-white/90">{t("images.dropHere")}</span>
+            <span className="max-w-md text-sm text-gray-500 dark:text-gray-400">
+              {t("images.dropHint", { formats: imageFormatsText(), max: formatSize(imageFileLimit) })}
+            </span>
+            <span className="text-sm font-medium text-brand-500 underline dark:text-brand-400">
+              {t("images.chooseFiles")}
+            </span>
+          </>
+        ) : (
+          <span
+            className={cx(
+              "text-base font-semibold",
+              look === "accept" ? "text-brand-500 dark:text-brand-400" : "text-error-600 dark:text-error-500",
+            )}
+          >
+            {t(look === "accept" ? "images.dropRelease" : "images.dropRejected")}
+          </span>
+        )}
+        <input
+          ref={chooser}
+          type="file"
+          multiple
+          accept={imageAccept}
+          hidden
+          onClick={(event) => event.stopPropagation()}
+          onChange={onChosen}
+        />
+      </div>
+
+      {rows.length > 0 && (
+        <ul className="flex flex-col gap-2">
+          {rows.map((row) => (
+            <li key={row.key} className="flex items-center gap-4 rounded-lg border border-gray-200 px-4 py-2.5 dark:border-gray-800">
+              <span className="w-2/5 min-w-0 truncate text-sm text-gray-700 dark:text-gray-300" title={row.name}>
+                {row.name}
+              </span>
+              <UploadProgress progress={row.progress} label={row.name} />
+            </li>
+          ))}
+        </ul>
+      )}
+      {summary && !uploading && (
+        <Alert tone={summary.added > 0 ? "success" : "warning"}>
+          {t("images.addedToScenes", { count: summary.added })}
+          {summary.skipped > 0 && " " + t("images.skippedCount", { count: summary.skipped })}
+        </Alert>
+      )}
+      {errors.length > 0 && (
+        <Alert tone="error">
+          {summary && <p className="font-medium">{t("images.notAdded")}</p>}
+          <ul className={cx("flex list-disc flex-col gap-1 pl-5", summary && "mt-1")}>
+            {errors.map((message, index) => (
+              <li key={index}>{message}</li>
+            ))}
+          </ul>
+        </Alert>
+      )}
+
+      <section className={cx(cardClass, "p-5")}>
+        <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
+          <h2 className="text-base font-semibold text-gray-800 dark:text-white/90">
+            {t("images.all")} ({images.length})
+          </h2>
+          {images.length > 0 && (
+            <input
+              type="search"
+              value={search}
+              placeholder={t("common.searchByName")}
+              aria-label={t("images.searchLabel")}
+              onChange={(event) => setSearch(event.target.value)}
+              onKeyDown={(event) => event.key === "Enter" && event.preventDefault()}
+              className={cx(inputClass, "sm:max-w-xs")}
+            />
+          )}
+        </div>
+        {images.length === 0 ? (
+          <p className="text-sm text-gray-500 dark:text-gray-400">{t("images.none")}</p>
+        ) : shown.length === 0 ? (
+          <p className="text-sm text-gray-500 dark:text-gray-400">{t("common.nothingFound")}</p>
+        ) : (
+          <div className="grid grid-cols-1 gap-4 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+            {shown.map((image) => (
+              <ImageCard
+                key={image.id}
+                image={image}
+                deleting={deletingId === image.id}
+                onDelete={() => void remove(image)}
+              />
+            ))}
+          </div>
+        )}
+      </section>
+    </div>
+  );
+}
+
+function NamingGuide() {
+  const t = useT();
+  const [open, setOpen] = useState(false);
+  return (
+    <Alert tone="info">
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOpen((value) => !value)}
+        className="flex w-full items-center justify-between gap-3 text-left font-medium"
+      >
+        {t("images.guideTitle")}
+        <ChevronDownIcon className={cx("size-5 shrink-0 transition-transform duration-200", open && "rotate-180")} />
+      </button>
+      {open && (
+        <ul className="mt-2 flex list-disc flex-col gap-1 pl-5">
+          {["guideTime", "guideTenths", "guideVariants", "guideNumber", "guideSkip"].map((key) => (
+            <li key={key}>{t(`images.${key}`)}</li>
+          ))}
+        </ul>
+      )}
+    </Alert>
+  );
 }

@@ -5,12 +5,11 @@ import { checkboxClass } from "../../../lib/ui";
 export interface UploadedToggleProps {
   initial: boolean;
   uploadedAt: string | null;
-  onChange?: (uploaded: boolean) => void;
 }
 
 // The box itself has no name: an unticked box would send nothing, and the backend must hear
 // "0" to take the mark away.
-export function UploadedToggle({ initial, uploadedAt, onChange }: UploadedToggleProps) {
+export function UploadedToggle({ initial, uploadedAt }: UploadedToggleProps) {
   const t = useT();
   const id = useId();
   const [checked, setChecked] = useState(initial);
@@ -21,10 +20,7 @@ export function UploadedToggle({ initial, uploadedAt, onChange }: UploadedToggle
         type="checkbox"
         className={checkboxClass}
         checked={checked}
-        onChange={(event) => {
-          setChecked(event.target.checked);
-          onChange?.(event.target.checked);
-        }}
+        onChange={(event) => setChecked(event.target.checked)}
       />
       <input type="hidden" name="uploaded" value={checked ? "1" : "0"} />
       <label htmlFor={id} className="cursor-pointer text-sm text-gray-700 dark:text-gray-400">
