@@ -4,52 +4,30 @@ import { execFile } from "node:child_process";
 import { mkdir, readdir, stat } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { multipart, solidPng } from "../media-fixtures.mjs";
+import { png, solidPng, wav } from "../media-fixtures.mjs";
 
 const CHUNK = 16 * 1024 * 1024;
 let shared;
 
-async function ok(answer, what) {
-  if (answer.status >= 300) throw new Error(`${what} answered ${answer.status}: ${answer.body.toString("utf8")}`);
-  const text = answer.body.toString("utf8");
-  return text ? JSON.parse(text) : undefined;
+// Stores a file through the backend and gives its record.
+async function upload(backend, uri, name, data) {
+  const type = name.endsWith(".wav") ? "audio/wav" : "image/png";
+  const { status, value } = await backend.form("POST", uri, { file: { filename: name, type, data } });
+  if (status >= 300) throw new Error(`upload of ${name} answered ${status}: ${JSON.stringify(value)}`);
+  return value;
 }
 
-async function upload(backend, uri, name, bytes) {
-  const { body, headers } = multipart([["file", bytes, name]]);
-  return ok(await backend.request({ method: "POST", uri, headers, body }), `upload of ${name}`);
-}
-
-// A sine tone, 16-bit mono PCM.
-function toneWav(seconds, frequency, rate = 44_100, amplitude = 0.5) {
-  const samples = Math.round(seconds * rate);
-  const file = Buffer.alloc(44 + samples * 2);
-  file.write("RIFF", 0, "latin1");
-  file.writeUInt32LE(36 + samples * 2, 4);
-  file.write("WAVEfmt ", 8, "latin1");
-  file.writeUInt32LE(16, 16);
-  file.writeUInt16LE(1, 20);
-  file.writeUInt16LE(1, 22);
-  file.writeUInt32LE(rate, 24);
-  file.writeUInt32LE(rate * 2, 28);
-  file.writeUInt16LE(2, 32);
-  file.writeUInt16LE(16, 34);
-  file.write("data", 36, "latin1");
-  file.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i += 1) {
-    file.writeInt16LE(Math.round(32767 * amplitude * Math.sin((2 * Math.PI * frequency * i) / rate)), 44 + i * 2);
-  }
-  return file;
-}
+// A sine tone at half the full level.
+const toneWav = (seconds, frequency) => wav(seconds, 44_100, (t) => 0.5 * Math.sin(2 * Math.PI * frequency * t));
 
 // A channel with one video "Clip": a 3-second tone and three single-colour pictures.
 async function makeVideo(backend, api) {
   const base = path.join(backend.home, "channels");
   await mkdir(base, { recursive: true });
   await backend.json("PUT", "/settings", { baseFolder: base });
-  const channel = await ok(await backend.form("POST", "/channels", { name: "Render" }).then(asAnswer), "the channel");
+  const channel = (await backend.form("POST", "/channels", { name: "Render" })).value;
   const videos = `/channels/${channel.id}/videos`;
-  const video = await ok(await backend.form("POST", videos, { title: "Clip" }).then(asAnswer), "the video");
+  const video = (await backend.form("POST", videos, { title: "Clip" })).value;
   const apiPath = `${videos}/${video.id}`;
   const scenes = ["00-00", "00-02", "00-04"].map((key, i) => ({
     number: i + 1,
@@ -68,10 +46,8 @@ async function makeVideo(backend, api) {
     blue: await picture("00-02.png", [0, 0, 255]).then((f) => ({ key: `image:${f.id}`, kind: "image", name: f.name, url: f.url })),
     green: await picture("00-04.png", [0, 255, 0]).then((f) => ({ key: `image:${f.id}`, kind: "image", name: f.name, url: f.url })),
   };
-  return { apiUrl: api + apiPath, folder: path.join(base, "Render", "1. Clip"), files };
+  return { apiUrl: api + apiPath, folder: path.join(base, "Render", "1. Clip"), files, backend, imagesUri: `${apiPath}/images` };
 }
-
-const asAnswer = ({ status, value }) => ({ status, body: Buffer.from(JSON.stringify(value ?? null)) });
 
 const media = { offset: 0, fit: "cover", scale: 1, x: 0.5, y: 0.5, volume: 1 };
 const scene = (clips, files) => ({
@@ -134,13 +110,24 @@ function checkPuts(assert, puts, size) {
   for (const [position, length] of puts) {
     assert.equal(Math.floor(position / CHUNK), Math.floor((position + length - 1) / CHUNK), `PUT at ${position}`);
   }
-  if (size > CHUNK) assert.ok(puts.some(([position], i) => i > 0 && position < puts[i - 1][0]), "no PUT went back to the header");
+  if (size > CHUNK) {
+    const ends = puts.map(([position, length]) => position + length);
+    const rewrites = puts.filter(([position], i) => i > 0 && position < Math.max(...ends.slice(0, i)));
+    assert.ok(rewrites.some(([position]) => position < CHUNK), "no PUT went back to the header");
+  }
   assert.equal(Math.max(...puts.map(([position, length]) => position + length)), size);
   const covered = [...puts].sort((a, b) => a[0] - b[0]).reduce((end, [position, length]) => {
     assert.ok(position <= end, `a gap before ${position}`);
     return Math.max(end, position + length);
   }, 0);
   assert.equal(covered, size);
+}
+
+// Pictures of coarse random noise, so that every frame under motion costs the encoder many bytes.
+function noisePng(seed) {
+  let state = seed;
+  const next = () => (state = (state * 1_103_515_245 + 12_345) % 2_147_483_648) >> 16;
+  return png(480, 270, () => [next() & 255, next() & 255, next() & 255]);
 }
 
 export const flows = [
@@ -244,33 +231,64 @@ export const flows = [
     },
   ],
   [
-    "a refused open and a refused chunk end the render with the backend's message and leave nothing",
+    "a refused open, a refused chunk and a picture that never comes end the render and leave nothing",
     async (page, { origin, assert, apiLog }) => {
       const { apiUrl, folder, files } = shared;
       const before = await readdir(folder);
-      const refusals = [
-        ["**/editor/render", "POST", 507, { error: "The disk is full." }, "The disk is full."],
-        ["**/editor/render/*?position=*", "PUT", 413, { error: "The chunk is too large." }, "The chunk is too large."],
-        ["**/editor/render/*?position=*", "PUT", 502, "", "Could not write the file (502)."],
+      const refuse = (status, body) => (route) =>
+        route.fulfill({ status, contentType: "application/json", body: body && JSON.stringify(body) });
+      const pictureUrl = new URL(files.red.url).pathname;
+      const cases = [
+        ["**/editor/render", "POST", refuse(507, { error: "The disk is full." }), "The disk is full."],
+        ["**/editor/render/*?position=*", "PUT", refuse(413, { error: "The chunk is too large." }), "The chunk is too large."],
+        ["**/editor/render/*?position=*", "PUT", refuse(502, ""), "Could not write the file (502)."],
+        [`**${pictureUrl}*`, "GET", () => {}, `Rendering failed. (“${files.red.name}”)`],
       ];
-      for (const [pattern, method, status, body, message] of refusals) {
+      const bounds = { picture: 1500, decode: 30_000, encoder: 30_000, request: 60_000 };
+      for (const [pattern, method, answer, message] of cases) {
         const { harness } = await openHarness(page, origin);
-        await harness.route(pattern, (route) =>
-          route.request().method() === method
-            ? route.fulfill({ status, contentType: "application/json", body: body && JSON.stringify(body) })
-            : route.fallback(),
-        );
+        await harness.route(pattern, (route) => (route.request().method() === method ? answer(route) : route.fallback()));
         const deletes = apiLog.filter(({ method: m }) => m === "DELETE").length;
-        const result = await render(harness, { apiUrl, data: firstScene(files), duration: 3, fps: 30 });
+        const result = await render(harness, { apiUrl, data: firstScene(files), duration: 3, fps: 30, bounds });
         assert.equal(result.error, message);
-        if (method === "PUT") {
+        if (method !== "POST") {
           const deleted = () => apiLog.filter(({ method: m }) => m === "DELETE").length > deletes;
           for (let i = 0; i < 100 && !deleted(); i += 1) await harness.waitForTimeout(50);
-          assert.ok(deleted(), "the upload was not deleted");
+          assert.ok(deleted(), `the upload was not deleted after “${message}”`);
         }
         assert.deepEqual(await readdir(folder), before);
         await harness.close();
       }
+    },
+  ],
+  [
+    "a render of more than one chunk keeps each PUT inside its chunk and rewrites the header below",
+    async (page, { origin, assert }) => {
+      const { apiUrl, folder } = shared;
+      const pictures = [];
+      for (const seed of [1, 2]) {
+        const stored = await upload(shared.backend, shared.imagesUri, `00-0${2 * seed}.png`, noisePng(seed));
+        pictures.push({ key: `image:${stored.id}`, kind: "image", name: stored.name, url: stored.url });
+      }
+      // The encoder keeps to about 6 Mbit/s at this size and quality: 23 s pass one chunk.
+      const seconds = 23;
+      const data = {
+        ...scene(
+          pictures.map((picture, i) => ({
+            id: `n${i}`, kind: "image", track: "main", start: (i * seconds) / 2, duration: seconds / 2, file: picture.key, ...media,
+          })),
+          pictures,
+        ),
+        motion: { enabled: true, mode: "zoom-in", amount: 0.3, smooth: false },
+      };
+      const { harness, puts } = await openHarness(page, origin);
+      const result = await render(harness, { apiUrl, data, duration: seconds, fps: 24 });
+      assert.equal(result.error, undefined, result.error);
+      const { size } = await stat(path.join(folder, `${result.file.name}.mp4`));
+      assert.equal(result.file.size, size);
+      assert.ok(size > CHUNK, `only ${size} bytes`);
+      checkPuts(assert, puts, size);
+      await harness.close();
     },
   ],
 ];
