@@ -215,6 +215,10 @@ def test_window(driver, env):
 
     host = driver.run("return { label: window.morvaneHost.label, apiBase: window.morvaneHost.apiBase }")
     check(host == {"label": "main", "apiBase": "api://localhost"}, f"the host object: {host}")
+    # Xvfb has no GPU: the media stack lists no hardware H.264 encoder.
+    encoders = driver.run("""const listed = window.morvaneHost.hardwareEncoders;
+        return { frozen: Object.isFrozen(listed), names: [...listed] }""")
+    check(encoders == {"frozen": True, "names": []}, f"the host lists no hardware encoder here: {encoders}")
 
     api = driver.run("""return (async () => {
         const put = await fetch(window.morvaneHost.apiBase + '/settings/language', {
