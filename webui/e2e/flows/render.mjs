@@ -21,7 +21,7 @@ async function upload(backend, uri, name, data) {
 const toneWav = (seconds, frequency) => wav(seconds, 44_100, (t) => 0.5 * Math.sin(2 * Math.PI * frequency * t));
 
 // A channel with one video "Clip": a 3-second tone and three single-colour pictures.
-async function makeVideo(backend, api) {
+export async function makeVideo(backend, api) {
   const base = path.join(backend.home, "channels");
   await mkdir(base, { recursive: true });
   await backend.json("PUT", "/settings", { baseFolder: base });
@@ -49,8 +49,8 @@ async function makeVideo(backend, api) {
   return { apiUrl: api + apiPath, folder: path.join(base, "Render", "1. Clip"), files, backend, imagesUri: `${apiPath}/images` };
 }
 
-const media = { offset: 0, fit: "cover", scale: 1, x: 0.5, y: 0.5, volume: 1 };
-const scene = (clips, files) => ({
+export const media = { offset: 0, fit: "cover", scale: 1, x: 0.5, y: 0.5, volume: 1 };
+export const scene = (clips, files) => ({
   clips,
   files,
   subtitles: [],

@@ -28,7 +28,7 @@ import {
   type EncoderChoice,
   type EncoderLabel,
 } from "./codec-choice";
-import { exportCanvas, exportFramePath, exportStageRenderer, frameGrabber } from "./frame-grab";
+import { exportCanvas, exportStageRenderer, frameGrabber } from "./frame-grab";
 import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-plan";
 import { InputCache } from "./input-cache";
 import { bounded, StallError, stallBounds, type StallBounds } from "./stall";
@@ -146,7 +146,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       pictureTimeoutMs: bounds.picture,
     });
     stage.app.stage.addChild(renderer.root);
-    const grab = frameGrabber(stage, exportFramePath);
+    const grab = frameGrabber(stage);
     const video = new VideoSampleSource({
       codec: choice.codec,
       quality: QUALITY_HIGH,
