@@ -2,25 +2,8 @@
 // script and generation steps, and the leave guard. Channels and videos are made through the API.
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
+import { silentWav } from "../fixtures.mjs";
 import { acceptAgreement, openApp, until } from "../helpers.mjs";
-
-// 0.1 s of 16-bit mono silence at 16 kHz.
-function silentWav(samples = 1600) {
-  const wav = Buffer.alloc(44 + samples * 2);
-  wav.write("RIFF", 0);
-  wav.writeUInt32LE(36 + samples * 2, 4);
-  wav.write("WAVEfmt ", 8);
-  wav.writeUInt32LE(16, 16);
-  wav.writeUInt16LE(1, 20);
-  wav.writeUInt16LE(1, 22);
-  wav.writeUInt32LE(16000, 24);
-  wav.writeUInt32LE(32000, 28);
-  wav.writeUInt16LE(2, 32);
-  wav.writeUInt16LE(16, 34);
-  wav.write("data", 36);
-  wav.writeUInt32LE(samples * 2, 40);
-  return wav;
-}
 
 const onePixelPng = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==",
