@@ -3,6 +3,7 @@ import {
   encoderLabel,
   pickAudioCodec,
   pickVideoCodec,
+  retriesInSoftware,
   softwareVideoCodec,
   type RenderAudioCodec,
   type RenderVideoCodec,
@@ -59,4 +60,14 @@ it.each([
   [{ codec: "vp9", hardware: true }, ["vaapih264enc"], "cpu"],
 ] as const)("%j with host encoders %j is labelled %s", (choice, encoders, label) => {
   expect(encoderLabel(choice, encoders)).toBe(label);
+});
+
+it.each([
+  ["a hardware encoder's failure", true, new DOMException("encoder broke", "EncodingError"), false, true],
+  ["a software encoder's failure", false, new DOMException("encoder broke", "EncodingError"), false, false],
+  ["an abort", true, new DOMException("aborted", "AbortError"), false, false],
+  ["a failure after a cancel", true, new DOMException("encoder broke", "OperationError"), true, false],
+  ["our own error", true, new Error("The chunk is too large."), false, false],
+])("whether %s is retried in software", (_, hardware, failure, cancelled, retries) => {
+  expect(retriesInSoftware({ codec: "avc", hardware }, failure, cancelled)).toBe(retries);
 });

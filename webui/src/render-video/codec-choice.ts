@@ -41,3 +41,9 @@ export const pickAudioCodec = (canEncode: CanEncodeAudio) => firstEncodable(audi
 export function encoderLabel(choice: EncoderChoice, hardwareEncoders: readonly string[]): EncoderLabel {
   return choice.hardware && choice.codec === "avc" && hardwareEncoders.length > 0 ? "gpu" : "cpu";
 }
+
+// A failing hardware encoder gets one more try in software: only for a failure of the web
+// platform's own (not an abort), and not after a cancel.
+export function retriesInSoftware(choice: EncoderChoice, failure: unknown, cancelled: boolean): boolean {
+  return choice.hardware && !cancelled && failure instanceof DOMException && failure.name !== "AbortError";
+}

@@ -23,6 +23,7 @@ import {
   encoderLabel,
   pickAudioCodec,
   pickVideoCodec,
+  retriesInSoftware,
   softwareVideoCodec,
   type CanEncodeVideo,
   type EncoderChoice,
@@ -80,8 +81,6 @@ const canEncodeAt =
 const soundCarrying = (data: SceneData) =>
   data.clips.filter((clip): clip is MediaClip => (clip.kind === "audio" || clip.kind === "video") && data.files.has(clip.file));
 
-const isAbort = (error: unknown) => error instanceof DOMException && error.name === "AbortError";
-
 // The first encoder use kills this web view's process unless its media stack started first.
 function warmUpMediaStack() {
   document.createElement("video").canPlayType("video/mp4");
@@ -97,7 +96,7 @@ export async function renderVideo(input: RenderInput): Promise<RenderedFile> {
   try {
     return await renderOnce(input, choice);
   } catch (error) {
-    if (!choice.hardware || input.signal.aborted || !(error instanceof DOMException) || isAbort(error)) throw error;
+    if (!retriesInSoftware(choice, error, input.signal.aborted)) throw error;
     console.warn("Апаратний енкодер не впорався, рендеримо на процесорі:", error);
     const codec = await softwareVideoCodec(canEncode);
     if (!codec) throw error;
