@@ -68,11 +68,7 @@ SCRIPT = """return (async (frames) => {
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin/morvane")
     with tempfile.TemporaryDirectory(prefix="morvane-bench-") as home:
-        env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
-        env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
-                   XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
-                   NO_AT_BRIDGE="1", LANG="C.UTF-8")
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        env = window_test.isolated_env(home)
         xvfb, env["DISPLAY"] = window_test.start_xvfb(env)
         with open(os.path.join(home, "driver.log"), "w") as log:
             driver = window_test.WebDriver(env, log)
