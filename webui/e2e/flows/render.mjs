@@ -244,7 +244,8 @@ export const flows = [
         ["**/editor/render/*?position=*", "PUT", refuse(502, ""), "Could not write the file (502)."],
         [`**${pictureUrl}*`, "GET", () => {}, `Rendering failed. (“${files.red.name}”)`],
       ];
-      const bounds = { picture: 1500, decode: 30_000, encoder: 30_000, request: 60_000 };
+      // Long enough for the other picture to arrive on a busy machine, short for the one that never does.
+      const bounds = { picture: 5000, decode: 30_000, encoder: 30_000, request: 60_000 };
       for (const [pattern, method, answer, message] of cases) {
         const { harness } = await openHarness(page, origin);
         await harness.route(pattern, (route) => (route.request().method() === method ? answer(route) : route.fallback()));
