@@ -55,6 +55,8 @@ GObjectPtr<GInputStream> file_input_stream(FileBody body);
 inline constexpr std::string_view drop_path_prefix = "/.morvane-host/drop/";
 // The window event through which the document-start script receives a drop.
 inline constexpr std::string_view drop_event_name = "morvane-host-drop";
+// Sent to a page that holds unsaved changes when the window is asked to close.
+inline constexpr std::string_view close_request_event_name = "morvane-close-request";
 
 using DialogDone = std::move_only_function<void(std::expected<std::optional<std::string>, std::string>)>;
 void choose_folder(GtkWindow* parent, ChooseFolder const& request, DialogDone done);

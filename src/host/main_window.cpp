@@ -3,6 +3,7 @@
 #include "host/host_runtime.hpp"
 #include "host/rules/page_origin.hpp"
 
+#include "json/json.hpp"
 #include <iostream>
 
 namespace morvane {
@@ -44,6 +45,38 @@ namespace {
     {
         if (auto* root = gtk_widget_get_root(GTK_WIDGET(view)); GTK_IS_WINDOW(root))
             gtk_window_destroy(GTK_WINDOW(root));
+    }
+
+    void close_when_page_agrees(GObject* view, GAsyncResult* result, gpointer data)
+    {
+        auto& runtime = *static_cast<HostRuntime*>(data);
+        GError* error = nullptr;
+        GObjectPtr<JSCValue> keeps(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+        bool page_keeps_window = keeps && jsc_value_is_boolean(keeps.get()) && jsc_value_to_boolean(keeps.get());
+        g_clear_error(&error);
+        if (!page_keeps_window && runtime.main_window)
+            gtk_window_destroy(runtime.main_window);
+    }
+
+    // A close from the window manager asks the page first, as leaving it would: a page that
+    // cancels the before-unload event holds unsaved changes, gets the close request and closes
+    // the window itself if the user lets it go. This web view runs no before-unload prompt on a
+    // close attempt, so the host asks through the page. A page that does not answer cannot
+    // ask, so it does not hold the window.
+    gboolean close_through_page(GtkWindow* window, gpointer data)
+    {
+        auto& runtime = *static_cast<HostRuntime*>(data);
+        if (!runtime.main_view || !webkit_web_view_get_is_web_process_responsive(runtime.main_view)) {
+            gtk_window_destroy(window);
+            return TRUE;
+        }
+        auto script = "(() => { const leaving = new Event('beforeunload', { cancelable: true });"
+                      " window.dispatchEvent(leaving); if (!leaving.defaultPrevented) return false;"
+                      " window.dispatchEvent(new Event("
+            + to_compact_json(Json(std::string(close_request_event_name))) + ")); return true; })()";
+        webkit_web_view_evaluate_javascript(
+            runtime.main_view, script.c_str(), -1, nullptr, nullptr, nullptr, close_when_page_agrees, &runtime);
+        return TRUE;
     }
 
     void report_web_process_end(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
@@ -127,6 +160,7 @@ void open_main_window(HostRuntime& runtime, WebKitWebView* view)
     runtime.main_window = window;
     runtime.main_view = view;
     g_signal_connect(window, "destroy", G_CALLBACK(main_window_destroyed), &runtime);
+    g_signal_connect(window, "close-request", G_CALLBACK(close_through_page), &runtime);
 
     // Under automation the driver navigates the view itself.
     if (!runtime.automation) {

@@ -463,7 +463,7 @@ def test_audio_step(driver, env):
             break
         # Not --sync: a button scrolled to the middle may sit where the pointer already is.
         subprocess.run(["xdotool", "mousemove", str(rect["x"] + button[0]), str(rect["y"] + button[1]),
-                        "sleep", "0.2", "click", "1"], env=env, timeout=10)
+                        "sleep", "0.2", "click", "1"], env=env, timeout=PATIENCE)
         # The button goes once its player has the file.
         wait_for(driver, "return !document.querySelector('#panel-audio [data-pressed]')", timeout=10)
     players = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
@@ -475,10 +475,80 @@ def test_audio_step(driver, env):
     durations = sorted(p["duration"] for p in players or [])
     check(durations == [0.25, 0.5, 0.75], f"the players read the tracks' lengths: {durations}")
     playing = wait_for(driver, """const players = [...document.querySelectorAll('#panel-audio audio')];
-        return players.length > 0 && players.every(p => !p.paused && p.currentTime > 0 || p.ended)""", timeout=20)
+        return players.length > 0 && players.every(p => !p.paused && p.currentTime > 0 || p.ended)""")
     states = driver.run("""return [...document.querySelectorAll('#panel-audio audio')].map(p => ({ paused: p.paused,
         time: p.currentTime, ended: p.ended, ready: p.readyState, error: p.error && p.error.message }))""")
     check(playing is True, f"the players play: {states}")
+    test_close_request(driver, env, made)
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def send_window_close(env, window):
+    """Asks a window to close as a window manager does: a WM_DELETE_WINDOW client message."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(env["DISPLAY"].encode())
+    check(display is not None, "the test reaches the X server")
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(window)
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
+    x11.XSendEvent(display, int(window), False, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def test_close_request(driver, env, made):
+    """A close from the window manager with unsaved changes asks first and Cancel keeps the window;
+    once nothing is unsaved it closes the program. Ends the session."""
+    driver.call("POST", driver.path("/url"), {"url": f"app://localhost/channels/{made['channel']}/videos/{made['video']}/edit"})
+    field = wait_for(driver, """const input = document.querySelector('input[name=title]');
+        if (!input) return null;
+        const box = input.getBoundingClientRect();
+        return { x: Math.round(box.right - 20), y: Math.round(box.top + box.height / 2) };""")
+    ids = window_ids(env)
+    check(field is not None and len(ids) == 1, f"the title step is shown in one window: {field} {ids}")
+    if not field or len(ids) != 1:
+        return
+    rect = driver.call("GET", driver.path("/window/rect"))
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=PATIENCE)
+    # Typed with real input, as a user edits.
+    xdotool("mousemove", "--sync", rect["x"] + field["x"], rect["y"] + field["y"])
+    xdotool("click", "1")
+    xdotool("key", "End", "x")
+    title = "return document.querySelector('input[name=title]').value"
+    check(wait_for(driver, title + " === 'Dropped' + 'x'") is True, "the title is edited with real keys")
+
+    send_window_close(env, ids[0])
+    question = wait_for(driver, """const dialog = document.querySelector('[role=dialog]');
+        return dialog && dialog.textContent""")
+    check(bool(question) and "unsaved" in question, f"closing with unsaved changes asks first: {question!r}")
+    driver.run("""[...document.querySelectorAll('[role=dialog] button')].find(b => b.textContent === 'Cancel').click();
+        return null""")
+    kept = wait_for(driver, "return !document.querySelector('[role=dialog]') && " + title[len("return "):])
+    check(kept == "Droppedx" and window_ids(env) == ids, f"Cancel keeps the window and the edit: {kept!r}")
+
+    xdotool("click", "1")
+    xdotool("key", "End", "BackSpace")
+    check(wait_for(driver, title + " === 'Dropped'") is True, "the edit is undone")
+    send_window_close(env, ids[0])
+    check(wait_until(lambda: not window_ids(env)), "with nothing unsaved the close ends the window")
 
 
 def test_folder_dialog(driver, env):
@@ -538,7 +608,7 @@ def test_card_drag(driver, env):
     origin = dict(line.split("=", 1) for line in geometry.split())
     left, top = int(origin["X"]), int(origin["Y"])
     start, end = boxes
-    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=10)
+    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=PATIENCE)
     xdotool("mousemove", "--sync", left + start["x"], top + start["y"])
     xdotool("mousedown", "1")
     for step in range(1, 21):
@@ -548,7 +618,7 @@ def test_card_drag(driver, env):
         time.sleep(0.05)
     xdotool("mouseup", "1")
     order = None
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline:
         order = driver.run("""return fetch(window.morvaneHost.apiBase + '/channels')
             .then(answer => answer.json()).then(channels => channels.map(channel => channel.name))""")

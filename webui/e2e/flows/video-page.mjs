@@ -451,7 +451,7 @@ export const flows = [
           for (const step of ["title", "script", "generation"]) {
             await openVideo(page, origin, video, { tab: step, lang, theme });
             if (step === "generation") await page.locator("#panel-generation section button").first().click();
-            await page.screenshot({ path: path.join(shots, `video-${step}-${lang}-${theme}.png`), fullPage: true });
+            await page.screenshot({ path: path.join(shots, `video-${step}-${lang}-${theme}.png`), fullPage: true, animations: "disabled" });
           }
         }
       }

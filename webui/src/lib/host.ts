@@ -70,3 +70,10 @@ export function openAddress(url: string): void {
 export function closeWindow(): void {
   invoke("closeWindow", { label: hostLabel() }).catch(() => {});
 }
+
+// The host sends this when the window is asked to close while the page cancels its
+// before-unload event: the page asks the user and closes the window itself, or stays.
+export function onCloseRequest(listener: () => void): () => void {
+  window.addEventListener("morvane-close-request", listener);
+  return () => window.removeEventListener("morvane-close-request", listener);
+}

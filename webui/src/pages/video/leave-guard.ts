@@ -1,5 +1,6 @@
 import { useCallback, useEffect, type RefObject } from "react";
 import { useBlocker, type BlockerFunction } from "react-router";
+import { closeWindow, onCloseRequest } from "../../lib/host";
 import { t } from "../../lib/i18n";
 import { useConfirm } from "../../lib/ui";
 
@@ -26,6 +27,13 @@ export function useLeaveGuard(hasUnsavedChanges: RefObject<() => boolean>): void
       event.returnValue = "";
     };
     window.addEventListener("beforeunload", onBeforeUnload);
-    return () => window.removeEventListener("beforeunload", onBeforeUnload);
-  }, [hasUnsavedChanges]);
+    const stopCloseRequests = onCloseRequest(() => {
+      if (!hasUnsavedChanges.current()) return closeWindow();
+      void confirm(t("video.leaveConfirm")).then((leave) => leave && closeWindow());
+    });
+    return () => {
+      window.removeEventListener("beforeunload", onBeforeUnload);
+      stopCloseRequests();
+    };
+  }, [hasUnsavedChanges, confirm]);
 }
