@@ -3,8 +3,9 @@
 import { execFile } from "node:child_process";
 import { mkdir, readdir, stat } from "node:fs/promises";
 import path from "node:path";
-import { promisify } from "node:util";
+import { isDeepStrictEqual, promisify } from "node:util";
 import { png, solidPng, wav } from "../media-fixtures.mjs";
+import { until } from "../helpers.mjs";
 
 const CHUNK = 16 * 1024 * 1024;
 let shared;
@@ -88,6 +89,13 @@ async function openHarness(page, origin) {
 
 const render = (harness, input) => harness.evaluate((given) => window.editorHarness.render(given), input);
 const probe = (harness, ask) => harness.evaluate((given) => window.editorHarness.probeRender(given), ask);
+// The backend removes an upload as it answers its DELETE, which is logged before that.
+async function settledFolder(folder, expected) {
+  const settled = async () => isDeepStrictEqual(await readdir(folder), expected);
+  await until("the video folder to settle", settled, 60_000).catch(() => {});
+  return readdir(folder);
+}
+
 const mp4s = async (folder) => (await readdir(folder)).filter((name) => name.endsWith(".mp4")).sort();
 const near = (value, wanted, slack) => Math.abs(value - wanted) <= slack;
 const close = (rgb, wanted) => rgb.every((channel, i) => Math.abs(channel - wanted[i]) <= 24);
@@ -224,9 +232,9 @@ export const flows = [
       const opened = apiLog.filter(({ method, uri }) => method === "POST" && uri.endsWith("/editor/render")).at(-1);
       assert.equal(opened.status, 201);
       const deleted = () => apiLog.some(({ method, uri }) => method === "DELETE" && /\/editor\/render\/[^/?]+$/.test(uri));
-      for (let i = 0; i < 100 && !deleted(); i += 1) await harness.waitForTimeout(50);
+      await until("the upload's delete", deleted, 60_000).catch(() => {});
       assert.ok(deleted(), "the upload was not deleted");
-      assert.deepEqual(await readdir(folder), before);
+      assert.deepEqual(await settledFolder(folder, before), before);
       await harness.close();
     },
   ],
@@ -254,10 +262,10 @@ export const flows = [
         assert.equal(result.error, message);
         if (method !== "POST") {
           const deleted = () => apiLog.filter(({ method: m }) => m === "DELETE").length > deletes;
-          for (let i = 0; i < 100 && !deleted(); i += 1) await harness.waitForTimeout(50);
+          await until("the upload's delete", deleted, 60_000).catch(() => {});
           assert.ok(deleted(), `the upload was not deleted after “${message}”`);
         }
-        assert.deepEqual(await readdir(folder), before);
+        assert.deepEqual(await settledFolder(folder, before), before);
         await harness.close();
       }
     },
