@@ -56,7 +56,7 @@ int HostBuilder::run(AppContext context, std::span<char* const> args)
     runtime.state = std::move(*state);
     runtime.api_handler = m_api;
     runtime.context = std::move(context);
-    runtime.page_script = document_start_script(runtime.context);
+    runtime.page_script = document_start_script(runtime.context, list_hardware_h264_encoders());
 
     // The installed icons sit beside the program: <prefix>/bin and <prefix>/share/icons.
     if (GPtr<char, g_free> exe(g_file_read_link("/proc/self/exe", nullptr)); exe) {

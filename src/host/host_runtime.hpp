@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <map>
 #include <string>
+#include <vector>
 #include <webkit/webkit.h>
 
 namespace morvane {
@@ -46,7 +47,8 @@ void open_main_window(HostRuntime& runtime, WebKitWebView* view);
 void attach_host_operations(HostRuntime& runtime, WebKitUserContentManager* manager);
 void attach_drop_target(HostRuntime& runtime, WebKitWebView* view);
 void start_automation(HostRuntime& runtime);
-std::string document_start_script(AppContext const& context);
+std::string document_start_script(AppContext const& context, std::vector<std::string> const& hardware_encoders);
+std::vector<std::string> list_hardware_h264_encoders();
 GObjectPtr<GInputStream> file_input_stream(FileBody body);
 
 // Where the page reads the file behind a drop token.

@@ -1,11 +1,17 @@
 // Runs on app://localhost before the page's own scripts. The host appends the call with
-// its settings: the window label, the api base address and the name of the drop event.
+// its settings: the window label, the api base address, the machine's hardware H.264 encoders
+// and the name of the drop event.
 (config) => {
   "use strict";
   const channel = window.webkit.messageHandlers.morvaneHost;
   const invoke = (operation, args = {}) => channel.postMessage({ operation: String(operation), args });
   Object.defineProperty(window, "morvaneHost", {
-    value: Object.freeze({ label: config.label, apiBase: config.apiBase, invoke }),
+    value: Object.freeze({
+      label: config.label,
+      apiBase: config.apiBase,
+      hardwareEncoders: Object.freeze([...config.hardwareEncoders]),
+      invoke,
+    }),
     enumerable: true,
   });
 

@@ -215,6 +215,10 @@ def test_window(driver, env):
 
     host = driver.run("return { label: window.morvaneHost.label, apiBase: window.morvaneHost.apiBase }")
     check(host == {"label": "main", "apiBase": "api://localhost"}, f"the host object: {host}")
+    # Xvfb has no GPU: the media stack lists no hardware H.264 encoder.
+    encoders = driver.run("""const listed = window.morvaneHost.hardwareEncoders;
+        return { frozen: Object.isFrozen(listed), names: [...listed] }""")
+    check(encoders == {"frozen": True, "names": []}, f"the host lists no hardware encoder here: {encoders}")
 
     api = driver.run("""return (async () => {
         const put = await fetch(window.morvaneHost.apiBase + '/settings/language', {
@@ -788,17 +792,23 @@ def test_sizes(driver, env):
           f"method, target, status and body cross the scheme: {result['put']}")
 
 
+def isolated_env(home):
+    """The environment of a program run with `home` as its home and every per-user folder in it."""
+    env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
+    env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
+               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
+               NO_AT_BRIDGE="1", LANG="C.UTF-8")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    return env
+
+
 def main():
     global drag_source
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
     drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     adopt_descendants()
     with tempfile.TemporaryDirectory(prefix="morvane-host-test-") as home:
-        env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
-        env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
-                   XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
-                   NO_AT_BRIDGE="1", LANG="C.UTF-8")
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        env = isolated_env(home)
         xvfb, display = start_xvfb(env)
         env["DISPLAY"] = display
         log_path = os.path.join(home, "driver.log")

@@ -11,16 +11,17 @@ function chunk(type, data) {
   return Buffer.concat([head, data, tail]);
 }
 
-// `colorAt(x)` gives [r, g, b] for a column; every row is the same.
+// `colorAt(x, y)` gives [r, g, b] for a pixel.
 export function png(width, height, colorAt) {
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x += 1) row.set(colorAt(x), 1 + x * 3);
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header.set([8, 2, 0, 0, 0], 8);
-  const raw = Buffer.alloc(row.length * height);
-  for (let y = 0; y < height; y += 1) row.copy(raw, y * row.length);
+  const stride = 1 + width * 3;
+  const raw = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) raw.set(colorAt(x, y), y * stride + 1 + x * 3);
+  }
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk("IHDR", header),
@@ -31,8 +32,8 @@ export function png(width, height, colorAt) {
 
 export const solidPng = (width, height, color) => png(width, height, () => color);
 
-// Silence of the given length, 16-bit mono at 8 kHz.
-export function wav(seconds, rate = 8000) {
+// 16-bit mono PCM of the given length; `sample(t)` gives the level (-1..1) at t seconds, silence by default.
+export function wav(seconds, rate = 8000, sample = () => 0) {
   const samples = Math.round(seconds * rate);
   const file = Buffer.alloc(44 + samples * 2);
   file.write("RIFF", 0, "latin1");
@@ -47,6 +48,7 @@ export function wav(seconds, rate = 8000) {
   file.writeUInt16LE(16, 34);
   file.write("data", 36, "latin1");
   file.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; i += 1) file.writeInt16LE(Math.round(32767 * sample(i / rate)), 44 + i * 2);
   return file;
 }
 

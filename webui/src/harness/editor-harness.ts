@@ -15,6 +15,9 @@ import { loadEditorFont, SceneRenderer, type SceneData } from "../scene/renderer
 import { createStage, type StageRenderer } from "../scene/stage";
 import * as subtitles from "../scene/subtitles";
 import { formatTime, parseTimeText } from "../scene/time-text";
+import { renderVideo, type RenderFps, type RenderProgress, type RenderTimings } from "../render-video/render";
+import type { StallBounds } from "../render-video/stall";
+import { probeRender } from "./render-probe";
 
 type EditorFile = model.EditorFile;
 type HarnessScene = Omit<SceneData, "files"> & { files: EditorFile[] | ReadonlyMap<string, EditorFile> };
@@ -59,6 +62,35 @@ function pixels(points: [number, number][]): number[][] {
   return points.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
 }
 
+interface HarnessRender {
+  apiUrl: string;
+  data: HarnessScene;
+  duration: number;
+  fps: RenderFps;
+  bounds?: StallBounds;
+  // Cancels once a progress report reaches this ratio.
+  cancelAt?: number;
+}
+
+// A render as the panel starts it; its outcome, every progress report and the time each part took.
+async function render({ apiUrl, data, duration, fps, bounds, cancelAt }: HarnessRender) {
+  const controller = new AbortController();
+  const progress: RenderProgress[] = [];
+  const timings: RenderTimings = { frames: 0, drawing: 0, capture: 0, encoding: 0, audio: 0, upload: 0, bytes: 0 };
+  const onProgress = (report: RenderProgress) => {
+    progress.push(report);
+    if (cancelAt !== undefined && report.ratio >= cancelAt) controller.abort();
+  };
+  const started = performance.now();
+  try {
+    const file = await renderVideo({ apiUrl, data: sceneData(data), duration, fps, signal: controller.signal, onProgress, bounds, timings });
+    return { file, progress, timings, ms: performance.now() - started };
+  } catch (error) {
+    const message = error instanceof Error ? error.message : String(error);
+    return { error: message, cancelled: controller.signal.aborted, progress, timings, ms: performance.now() - started };
+  }
+}
+
 async function openProject(apiUrl: string, transcript: string) {
   const { project, subtitles, files } = await openEditor(apiUrl, { transcript, images: [], project: null });
   return { project, subtitles, files };
@@ -94,5 +126,7 @@ Object.assign(window, {
     draw,
     pixels,
     snapshot: () => canvas.toDataURL("image/png"),
+    render,
+    probeRender,
   },
 });

@@ -3,6 +3,8 @@
 export interface MorvaneHost {
   label: string;
   apiBase: string;
+  // The names of the machine's hardware H.264 encoders, as the host's media stack lists them.
+  hardwareEncoders?: readonly string[];
   invoke(operation: string, args: Record<string, unknown>): Promise<unknown>;
 }
 
@@ -24,6 +26,11 @@ export function hostLabel(): string {
 
 export function hostApiBase(): string {
   return host()?.apiBase ?? DEFAULT_API_BASE;
+}
+
+export function hostHardwareEncoders(): readonly string[] {
+  const listed = host()?.hardwareEncoders;
+  return Array.isArray(listed) ? listed.filter((name): name is string => typeof name === "string") : [];
 }
 
 function invoke(operation: string, args: Record<string, unknown>): Promise<unknown> {

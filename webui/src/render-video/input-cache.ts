@@ -1,0 +1,31 @@
+// One reader per file of the project, shared by its clips' pictures and sound; the first stall
+// of any of them is kept here, because the stage swallows its video sources' failures.
+import { ALL_FORMATS, Input, UrlSource } from "mediabunny";
+import type { EditorFile } from "../scene/project";
+import type { StallError } from "./stall";
+
+export class InputCache {
+  private readonly inputs = new Map<string, Input>();
+  stall: StallError | null = null;
+
+  get(file: EditorFile): Input {
+    let input = this.inputs.get(file.key);
+    if (!input) {
+      input = new Input({
+        source: new UrlSource(new URL(file.url, location.href), {
+          // A file that cannot be read gives no picture and no sound; it is not fetched again.
+          getRetryDelay: () => null,
+          handleUnhandledError: () => {},
+        }),
+        formats: ALL_FORMATS,
+      });
+      this.inputs.set(file.key, input);
+    }
+    return input;
+  }
+
+  dispose(): void {
+    for (const input of this.inputs.values()) input.dispose();
+    this.inputs.clear();
+  }
+}

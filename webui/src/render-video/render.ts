@@ -1,0 +1,216 @@
+// Rendering a project into an MP4 file inside the web view: every frame drawn by the stage's
+// renderer, the clips' sound mixed a second at a time, both encoded through Mediabunny and
+// streamed into the render upload while the file is written.
+import {
+  AudioBufferSource,
+  canEncodeAudio,
+  canEncodeVideo,
+  Mp4OutputFormat,
+  Output,
+  QUALITY_HIGH,
+  StreamTarget,
+  VideoSampleSource,
+} from "mediabunny";
+import { hostHardwareEncoders } from "../lib/host";
+import { t } from "../lib/i18n";
+import { loadEditorFont, SceneRenderer, type SceneData } from "../scene/renderer";
+import { createStage, type Stage } from "../scene/stage";
+import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
+import type { MediaClip } from "../scene/project";
+import { CHUNK_SIZE } from "../lib/upload";
+import { AudioClipMixer, mixAudioWindow } from "./audio-mix";
+import {
+  encoderLabel,
+  pickAudioCodec,
+  pickVideoCodec,
+  retriesInSoftware,
+  softwareVideoCodec,
+  type CanEncodeVideo,
+  type EncoderChoice,
+  type EncoderLabel,
+} from "./codec-choice";
+import { exportCanvas, exportStageRenderer, frameGrabber } from "./frame-grab";
+import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-plan";
+import { InputCache } from "./input-cache";
+import { bounded, StallError, stallBounds, type StallBounds } from "./stall";
+import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
+import { canvasVideoSource } from "./video-frames";
+
+export type { RenderedFile } from "./upload-writer";
+export type RenderFps = 24 | 25 | 30 | 60;
+
+export interface RenderProgress {
+  ratio: number;
+  time: number;
+  encoder: EncoderLabel;
+}
+
+// Milliseconds spent in each part of the work, for the benchmark.
+export interface RenderTimings extends UploadTimings {
+  frames: number;
+  drawing: number;
+  capture: number;
+  encoding: number;
+  audio: number;
+}
+
+export interface RenderInput {
+  apiUrl: string;
+  data: SceneData;
+  duration: number;
+  fps: RenderFps;
+  signal: AbortSignal;
+  onProgress(progress: RenderProgress): void;
+  bounds?: StallBounds;
+  timings?: RenderTimings;
+}
+
+const keyFrameSeconds = 2;
+
+const canEncodeAt =
+  (fps: number): CanEncodeVideo =>
+  (codec, preferHardware) =>
+    canEncodeVideo(codec, {
+      width: STAGE_WIDTH,
+      height: STAGE_HEIGHT,
+      quality: QUALITY_HIGH,
+      frameRate: fps,
+      ...(preferHardware ? { hardwareAcceleration: "prefer-hardware" as const } : {}),
+    });
+
+const soundCarrying = (data: SceneData) =>
+  data.clips.filter((clip): clip is MediaClip => (clip.kind === "audio" || clip.kind === "video") && data.files.has(clip.file));
+
+// The first encoder use kills this web view's process unless its media stack started first.
+function warmUpMediaStack() {
+  document.createElement("video").canPlayType("video/mp4");
+}
+
+export async function renderVideo(input: RenderInput): Promise<RenderedFile> {
+  if (!(input.duration > 0)) throw new Error(t("editor.render.empty"));
+  if (typeof VideoEncoder === "undefined") throw new Error(t("editor.render.noWebCodecs"));
+  warmUpMediaStack();
+  const canEncode = canEncodeAt(input.fps);
+  const choice = await pickVideoCodec(canEncode);
+  if (!choice) throw new Error(t("editor.render.noVideoEncoder"));
+  try {
+    return await renderOnce(input, choice);
+  } catch (error) {
+    if (!retriesInSoftware(choice, error, input.signal.aborted)) throw error;
+    console.warn("Апаратний енкодер не впорався, рендеримо на процесорі:", error);
+    const codec = await softwareVideoCodec(canEncode);
+    if (!codec) throw error;
+    return renderOnce(input, { codec, hardware: false });
+  }
+}
+
+async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<RenderedFile> {
+  const { data, duration, fps, signal, timings } = input;
+  const bounds = input.bounds ?? stallBounds;
+  const label = encoderLabel(choice, hostHardwareEncoders());
+  input.onProgress({ ratio: 0, time: 0, encoder: label });
+
+  const sounding = soundCarrying(data);
+  const audioCodec = sounding.length
+    ? await pickAudioCodec((codec) =>
+        canEncodeAudio(codec, { numberOfChannels: AUDIO_CHANNELS, sampleRate: AUDIO_RATE, quality: QUALITY_HIGH }),
+      )
+    : null;
+  if (sounding.length && !audioCodec) throw new Error(t("editor.render.noAudioEncoder"));
+
+  const upload = await openRenderUpload(input.apiUrl, signal, bounds, timings);
+  const output = new Output({
+    format: new Mp4OutputFormat({ fastStart: false }),
+    target: new StreamTarget(upload.writable, { chunked: true, chunkSize: CHUNK_SIZE }),
+  });
+  const cache = new InputCache();
+  let renderer: SceneRenderer | null = null;
+  const mixers: AudioClipMixer[] = [];
+  let stage: Stage | null = null;
+  let finalized = false;
+  const encoderStall = () => ({ kind: "encoder" as const, label });
+  // A failed PUT is seen here at once, before the stream target reports it.
+  const checkGoing = () => {
+    signal.throwIfAborted();
+    const failure = upload.failure() ?? cache.stall;
+    if (failure) throw failure;
+  };
+
+  try {
+    await loadEditorFont();
+    stage = await createStage(exportCanvas(), exportStageRenderer, { antialias: true, preserveDrawingBuffer: true });
+    renderer = new SceneRenderer({
+      createVideo: canvasVideoSource(cache, bounds.decode),
+      maxTextureSize: stage.maxTextureSize,
+      pictureTimeoutMs: bounds.picture,
+    });
+    stage.app.stage.addChild(renderer.root);
+    const grab = frameGrabber(stage);
+    const video = new VideoSampleSource({
+      codec: choice.codec,
+      quality: QUALITY_HIGH,
+      keyFrameInterval: keyFrameSeconds,
+      hardwareAcceleration: choice.hardware ? "prefer-hardware" : "no-preference",
+    });
+    output.addVideoTrack(video, { frameRate: fps });
+    const audio = audioCodec ? new AudioBufferSource({ codec: audioCodec, quality: QUALITY_HIGH }) : null;
+    if (audio) output.addAudioTrack(audio);
+    await bounded(output.start(), bounds.encoder, encoderStall);
+
+    for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
+    const total = frameCount(duration, fps);
+    for (const window of renderWindows(duration, fps)) {
+      if (audio && window.audioFrames > 0) {
+        checkGoing();
+        const started = performance.now();
+        const sound = await mixAudioWindow(mixers, window.start, window.end);
+        await bounded(audio.add(sound), bounds.encoder, encoderStall);
+        if (timings) timings.audio += performance.now() - started;
+      }
+      for (let k = window.firstFrame; k < window.endFrame; k += 1) {
+        checkGoing();
+        const time = k / fps;
+        const drawStarted = performance.now();
+        const stalled = await renderer.prepare(data, time);
+        if (stalled.length) throw new StallError({ kind: "file", name: data.files.get(stalled[0])?.name ?? stalled[0] });
+        checkGoing();
+        renderer.render(data, time, false, null);
+        stage.app.render();
+        const captureStarted = performance.now();
+        const sample = grab(time, 1 / fps);
+        const encodeStarted = performance.now();
+        try {
+          await bounded(video.add(sample), bounds.encoder, encoderStall);
+        } finally {
+          sample.close();
+        }
+        if (timings) {
+          timings.drawing += captureStarted - drawStarted;
+          timings.capture += encodeStarted - captureStarted;
+          timings.encoding += performance.now() - encodeStarted;
+          timings.frames += 1;
+        }
+      }
+      input.onProgress({ ratio: window.endFrame / total, time: Math.min(duration, window.endFrame / fps), encoder: label });
+    }
+    checkGoing();
+    await bounded(output.finalize(), bounds.encoder + bounds.request, encoderStall);
+    finalized = true;
+    checkGoing();
+  } catch (error) {
+    if (!finalized && output.state !== "canceled") await output.cancel().catch(() => {});
+    upload.discard();
+    throw upload.failure() ?? error;
+  } finally {
+    for (const mixer of mixers) mixer.close();
+    renderer?.destroy();
+    cache.dispose();
+    stage?.app.destroy({ removeView: true }, { children: true });
+  }
+  try {
+    return await upload.finish();
+  } catch (error) {
+    upload.discard();
+    throw error;
+  }
+}

@@ -1,0 +1,87 @@
+// The export's pictures of a video clip: decoded frames of its file, drawn onto a canvas that
+// the stage shows as a texture, copied only when the frame changes.
+import { CanvasSink, type WrappedCanvas } from "mediabunny";
+import { CanvasSource as PixiCanvasSource, Texture } from "pixi.js";
+import type { EditorFile, MediaClip } from "../scene/project";
+import type { VideoSource } from "../scene/renderer";
+import { decodeStep } from "./decode-step";
+import type { InputCache } from "./input-cache";
+import { StallError } from "./stall";
+
+// A frame whose timestamp lies this close past the wanted time is already the one to show.
+const frameSlack = 0.000001;
+
+export function canvasVideoSource(cache: InputCache, decodeMs: number) {
+  return (_clip: MediaClip, file: EditorFile): VideoSource => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 2;
+    canvas.height = 2;
+    const context = canvas.getContext("2d")!;
+    let texture = new Texture({ source: new PixiCanvasSource({ resource: canvas }) });
+    let sink: Promise<CanvasSink | null> | null = null;
+    let frames: AsyncGenerator<WrappedCanvas, void> | null = null;
+    let finished = false;
+    let current: WrappedCanvas | null = null;
+    let next: WrappedCanvas | null = null;
+    let drawn: WrappedCanvas | null = null;
+
+    const openSink = async () => {
+      const track = await cache.get(file).getPrimaryVideoTrack();
+      return track && (await track.canDecode()) ? new CanvasSink(track, { poolSize: 4 }) : null;
+    };
+    const step = <T>(work: Promise<T>) => decodeStep(work, decodeMs, file.name);
+
+    const source: VideoSource = {
+      get texture() {
+        return texture;
+      },
+      async prepare(clip: MediaClip, time: number) {
+        try {
+          sink ??= step(openSink());
+          const opened = await sink;
+          if (!opened) return;
+          const wanted = clip.offset + (time - clip.start);
+          if (!frames) {
+            frames = opened.canvases(wanted, clip.offset + clip.duration);
+            const first = await step(frames.next());
+            current = first && !first.done ? first.value : null;
+            finished = !current;
+          }
+          for (;;) {
+            if (!next && !finished) {
+              const taken = await step(frames.next());
+              if (taken && !taken.done) next = taken.value;
+              else finished = true;
+            }
+            if (!next || next.timestamp > wanted + frameSlack) break;
+            current = next;
+            next = null;
+          }
+          if (current && current !== drawn) draw(current);
+        } catch (error) {
+          if (error instanceof StallError) cache.stall ??= error;
+          throw error;
+        }
+      },
+      destroy() {
+        void frames?.return();
+        texture.destroy(true);
+      },
+    };
+
+    function draw(frame: WrappedCanvas) {
+      const { width, height } = frame.canvas;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        texture.destroy(true);
+        texture = new Texture({ source: new PixiCanvasSource({ resource: canvas }) });
+      }
+      context.drawImage(frame.canvas, 0, 0);
+      texture.source.update();
+      drawn = frame;
+    }
+
+    return source;
+  };
+}
