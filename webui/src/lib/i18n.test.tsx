@@ -39,6 +39,49 @@ describe("catalogues", () => {
     expect([...ukrainian.keys()].sort()).toEqual([...english.keys()].sort());
     for (const [key, text] of english) expect([key, placeholders(ukrainian.get(key)!)]).toEqual([key, placeholders(text)]);
   });
+
+  // Group order, texts per group and per subgroup; `video` holds one more, the leave question.
+  const groups: [string, number, Record<string, number>][] = [
+    ["common", 21, {}],
+    ["language", 3, {}],
+    ["nav", 12, {}],
+    ["home", 9, { calendar: 9 }],
+    ["errors", 6, {}],
+    ["settings", 30, { model: 4, audioLanguage: 6 }],
+    ["channels", 26, {}],
+    ["imageField", 7, {}],
+    ["videos", 10, {}],
+    ["video", 21, { tab: 7 }],
+    ["audio", 60, { elevenLabsSummary: 10, voiceover: 9 }],
+    ["upload", 5, {}],
+    ["images", 35, {}],
+    ["flow", 9, {}],
+    ["editor", 112, { track: 4, transition: 6, motion: 5, filesTab: 3, filesEmpty: 3, kind: 4, render: 18 }],
+    ["elevenLabs", 28, { voiceGroup: 3 }],
+    ["scenes", 13, {}],
+    ["generation", 7, {}],
+    ["imageGen", 5, {}],
+    ["channelSettings", 17, {}],
+    ["sceneVideo", 3, {}],
+    ["legal", 13, {}],
+  ];
+
+  it.each([
+    ["en", en.ui],
+    ["uk", uk.ui],
+  ])("%s lists every group in order with its texts", (_, catalogue) => {
+    const found = Object.entries(catalogue).map(([name, group]: [string, object]) => [
+      name,
+      leaves(group).size,
+      Object.fromEntries(
+        Object.entries(group)
+          .filter(([, value]) => typeof value === "object")
+          .map(([sub, value]: [string, object]) => [sub, leaves(value).size]),
+      ),
+    ]);
+    expect(found).toEqual(groups);
+    expect(leaves(catalogue).size).toBe(452);
+  });
 });
 
 describe("t", () => {
