@@ -698,8 +698,9 @@ def decoded_tone(path):
 
 
 def test_render(driver, env):
-    """A 3-second render with a tone: H.264 and AAC from the web view's own encoders, streamed
-    into the video folder; the page lives on after it."""
+    """A 3-second render with sound: H.264 and AAC from the web view's own encoders, streamed into
+    the video folder; the page lives on after it. A 440 Hz WAV plays for the first half, a 660 Hz
+    AAC file (compressed sound takes another decoding path) for the second."""
     code = render_module(os.path.join(env["HOME"], "render-module"))
     open_page(driver)
     channels = os.path.join(env["HOME"], "channels")
@@ -708,7 +709,12 @@ def test_render(driver, env):
     data = struct.pack(f"<{len(tone)}h", *tone)
     wav = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 88200, 2, 16)
            + b"data" + struct.pack("<I", len(data)) + data)
-    result = driver.run("""return (async (folder, code, wav) => {
+    m4a_path = os.path.join(env["HOME"], "tone.m4a")
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=3:sample_rate=44100",
+                    "-af", "volume=4", "-c:a", "aac", m4a_path], check=True, timeout=PATIENCE)
+    with open(m4a_path, "rb") as file:
+        m4a = file.read()
+    result = driver.run("""return (async (folder, code, sounds) => {
         const api = window.morvaneHost.apiBase;
         const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
             body: JSON.stringify(value) });
@@ -719,7 +725,7 @@ def test_render(driver, env):
             for (const [name, value] of Object.entries(fields))
                 text += `--${boundary}\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`;
             const head = new TextEncoder().encode(text + (file ? `--${boundary}\\r\\nContent-Disposition: form-data; name="file"; ` +
-                `filename="${file.name}"\\r\\nContent-Type: audio/wav\\r\\n\\r\\n` : ''));
+                `filename="${file.name}"\\r\\nContent-Type: application/octet-stream\\r\\n\\r\\n` : ''));
             const tail = new TextEncoder().encode((file ? '\\r\\n' : '') + `--${boundary}--\\r\\n`);
             const bytes = file ? Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0)) : new Uint8Array();
             const body = new Uint8Array(head.length + bytes.length + tail.length);
@@ -735,12 +741,16 @@ def test_render(driver, env):
         const videos = '/channels/' + channel.id + '/videos';
         const video = await form(videos, { title: 'Tone' });
         const apiPath = videos + '/' + video.id;
-        const tone = await form(apiPath + '/audio', {}, { name: 'tone.wav', data: wav });
+        const files = [];
+        for (const [name, bytes] of Object.entries(sounds)) {
+            const stored = await form(apiPath + '/audio', {}, { name, data: bytes });
+            files.push({ key: 'audio:' + stored.id, kind: 'audio', name: stored.name, url: stored.url });
+        }
         const module = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-        const file = { key: 'audio:' + tone.id, kind: 'audio', name: tone.name, url: tone.url };
-        const clip = { id: 't', kind: 'audio', track: 'audio', start: 0, duration: 3, file: file.key, offset: 0,
-            fit: 'cover', scale: 1, x: 0.5, y: 0.5, volume: 1 };
-        const data = { clips: [clip], files: new Map([[file.key, file]]), subtitles: [],
+        const clip = (id, file, start, offset) => ({ id, kind: 'audio', track: 'audio', start, duration: 1.5, file: file.key,
+            offset, fit: 'cover', scale: 1, x: 0.5, y: 0.5, volume: 1 });
+        const data = { clips: [clip('a', files[0], 0, 0), clip('b', files[1], 1.5, 0.5)],
+            files: new Map(files.map((file) => [file.key, file])), subtitles: [],
             subtitleStyle: { enabled: false, fontSize: 48, bottom: 0.08 },
             transitions: { enabled: false, type: 'crossfade', duration: 0.5 },
             motion: { enabled: false, mode: 'zoom-in', amount: 0.03, smooth: true } };
@@ -751,7 +761,8 @@ def test_render(driver, env):
         } catch (error) {
             return { error: String(error) };
         }
-    })(arguments[0], arguments[1], arguments[2])""", channels, code, base64.b64encode(wav).decode())
+    })(arguments[0], arguments[1], arguments[2])""", channels, code,
+        {"tone.wav": base64.b64encode(wav).decode(), "tone.m4a": base64.b64encode(m4a).decode()})
     check("rendered" in result, f"the render with sound ends with a file: {result}")
     check(driver.run("return document.readyState") == "complete", "the page is alive after the render")
     path = find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
@@ -767,10 +778,13 @@ def test_render(driver, env):
     check((audio.get("codec_name"), audio.get("channels"), audio.get("sample_rate")) == ("aac", 2, "48000"),
           f"the sound is stereo AAC at 48 kHz: {audio.get('codec_name')}, {audio.get('channels')}, {audio.get('sample_rate')}")
     samples = decoded_tone(path)
-    middle = samples[48000:96000]
-    crossings = sum(1 for a, b in zip(middle, middle[1:]) if a < 0 <= b)
-    check(len(samples) > 2.9 * 48000 and abs(crossings - 440) <= 2 and 0.4 < max(middle) < 0.6,
-          f"the sound is the 440 Hz tone at half level: {len(samples)} samples, {crossings} cycles, peak {max(middle):.2f}")
+    check(len(samples) > 2.9 * 48000, f"the sound lasts the render: {len(samples)} samples")
+    # A second inside each half: its cycles give the tone, its peak the level.
+    for name, first, frequency in (("WAV", 12000, 440), ("AAC", 84000, 660)):
+        part = samples[first:first + 48000]
+        crossings = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
+        check(abs(crossings - frequency) <= 2 and 0.4 < max(part, default=0) < 0.6,
+              f"the {name} clip is heard as its {frequency} Hz tone at half level: {crossings} cycles, peak {max(part, default=0):.2f}")
 
 
 def isolated_env(home):
