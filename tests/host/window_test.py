@@ -4,10 +4,13 @@
 window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
 window_test.py audio <build/bin/morvane> <drag source>    the audio step: desktop drops, a join, blob: players
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
+window_test.py render <build/bin/morvane>    a render with sound through the render module, read back with ffprobe
 """
+import base64
 import ctypes
 import itertools
 import json
+import math
 import os
 import signal
 import socket
@@ -19,6 +22,7 @@ import threading
 import time
 import urllib.error
 import urllib.request
+from pathlib import Path
 
 MIB = 1024 * 1024
 # How long any one step may take. Every wait below ends as soon as its condition holds, so
@@ -792,6 +796,114 @@ def test_sizes(driver, env):
           f"method, target, status and body cross the scheme: {result['put']}")
 
 
+WEBUI = Path(__file__).resolve().parents[2] / "webui"
+
+
+def render_module(folder):
+    """The render module built as one ES module, for a page script of the real window (the shipped
+    interface has no page that renders yet)."""
+    subprocess.run(["npx", "vite", "build", "--config", "vite.window-render.config.ts", "--logLevel", "error",
+                    "--outDir", folder], cwd=WEBUI, check=True, timeout=PATIENCE)
+    return (Path(folder) / "window-render.js").read_text()
+
+
+def decoded_tone(path):
+    """The rendered file's left channel as floats at its own rate, through ffmpeg."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-af", "pan=mono|c0=c0", "-f", "f32le", "-"],
+                         capture_output=True, check=True, timeout=PATIENCE).stdout
+    return struct.unpack(f"<{len(raw) // 4}f", raw)
+
+
+def test_render(driver, env):
+    """A 3-second render with sound: H.264 and AAC from the web view's own encoders, streamed into
+    the video folder; the page lives on after it. A 440 Hz WAV plays for the first half, a 660 Hz
+    AAC file (compressed sound takes another decoding path) for the second."""
+    code = render_module(os.path.join(env["HOME"], "render-module"))
+    open_page(driver)
+    channels = os.path.join(env["HOME"], "channels")
+    os.makedirs(channels)
+    tone = [round(0.5 * 32767 * math.sin(2 * math.pi * 440 * i / 44100)) for i in range(3 * 44100)]
+    data = struct.pack(f"<{len(tone)}h", *tone)
+    wav = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 88200, 2, 16)
+           + b"data" + struct.pack("<I", len(data)) + data)
+    m4a_path = os.path.join(env["HOME"], "tone.m4a")
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=3:sample_rate=44100",
+                    "-af", "volume=4", "-c:a", "aac", m4a_path], check=True, timeout=PATIENCE)
+    with open(m4a_path, "rb") as file:
+        m4a = file.read()
+    result = driver.run("""return (async (folder, code, sounds) => {
+        const api = window.morvaneHost.apiBase;
+        const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify(value) });
+        // Multipart bytes of our own: a Blob body would crash this web view.
+        const form = async (path, fields, file) => {
+            const boundary = 'morvane-test-boundary';
+            let text = '';
+            for (const [name, value] of Object.entries(fields))
+                text += `--${boundary}\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`;
+            const head = new TextEncoder().encode(text + (file ? `--${boundary}\\r\\nContent-Disposition: form-data; name="file"; ` +
+                `filename="${file.name}"\\r\\nContent-Type: application/octet-stream\\r\\n\\r\\n` : ''));
+            const tail = new TextEncoder().encode((file ? '\\r\\n' : '') + `--${boundary}--\\r\\n`);
+            const bytes = file ? Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0)) : new Uint8Array();
+            const body = new Uint8Array(head.length + bytes.length + tail.length);
+            body.set(head); body.set(bytes, head.length); body.set(tail, head.length + bytes.length);
+            const answer = await fetch(api + path, { method: 'POST', body,
+                headers: { 'Content-Type': `multipart/form-data; boundary=${boundary}` } });
+            return answer.json();
+        };
+        const { eulaVersion } = await (await fetch(api + '/settings')).json();
+        await json('PUT', '/settings/eula', { version: eulaVersion });
+        await json('PUT', '/settings', { baseFolder: folder });
+        const channel = await form('/channels', { name: 'Render' });
+        const videos = '/channels/' + channel.id + '/videos';
+        const video = await form(videos, { title: 'Tone' });
+        const apiPath = videos + '/' + video.id;
+        const files = [];
+        for (const [name, bytes] of Object.entries(sounds)) {
+            const stored = await form(apiPath + '/audio', {}, { name, data: bytes });
+            files.push({ key: 'audio:' + stored.id, kind: 'audio', name: stored.name, url: stored.url });
+        }
+        const module = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+        const clip = (id, file, start, offset) => ({ id, kind: 'audio', track: 'audio', start, duration: 1.5, file: file.key,
+            offset, fit: 'cover', scale: 1, x: 0.5, y: 0.5, volume: 1 });
+        const data = { clips: [clip('a', files[0], 0, 0), clip('b', files[1], 1.5, 0.5)],
+            files: new Map(files.map((file) => [file.key, file])), subtitles: [],
+            subtitleStyle: { enabled: false, fontSize: 48, bottom: 0.08 },
+            transitions: { enabled: false, type: 'crossfade', duration: 0.5 },
+            motion: { enabled: false, mode: 'zoom-in', amount: 0.03, smooth: true } };
+        try {
+            const rendered = await module.renderVideo({ apiUrl: api + apiPath, data, duration: 3, fps: 30,
+                signal: new AbortController().signal, onProgress: () => {} });
+            return { rendered };
+        } catch (error) {
+            return { error: String(error) };
+        }
+    })(arguments[0], arguments[1], arguments[2])""", channels, code,
+        {"tone.wav": base64.b64encode(wav).decode(), "tone.m4a": base64.b64encode(m4a).decode()})
+    check("rendered" in result, f"the render with sound ends with a file: {result}")
+    check(driver.run("return document.readyState") == "complete", "the page is alive after the render")
+    path = find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
+    check(path is not None, f"the MP4 is in the video folder: {result}")
+    if not path:
+        return
+    probed = json.loads(subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json", path],
+                                       capture_output=True, check=True, timeout=PATIENCE).stdout)["streams"]
+    streams = {stream["codec_type"]: stream for stream in probed}
+    video, audio = streams.get("video", {}), streams.get("audio", {})
+    check((video.get("codec_name"), video.get("nb_read_frames")) == ("h264", "90"),
+          f"the picture is H.264 with 90 frames: {video.get('codec_name')}, {video.get('nb_read_frames')}")
+    check((audio.get("codec_name"), audio.get("channels"), audio.get("sample_rate")) == ("aac", 2, "48000"),
+          f"the sound is stereo AAC at 48 kHz: {audio.get('codec_name')}, {audio.get('channels')}, {audio.get('sample_rate')}")
+    samples = decoded_tone(path)
+    check(len(samples) > 2.9 * 48000, f"the sound lasts the render: {len(samples)} samples")
+    # A second inside each half: its cycles give the tone, its peak the level.
+    for name, first, frequency in (("WAV", 12000, 440), ("AAC", 84000, 660)):
+        part = samples[first:first + 48000]
+        crossings = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
+        check(abs(crossings - frequency) <= 2 and 0.4 < max(part, default=0) < 0.6,
+              f"the {name} clip is heard as its {frequency} Hz tone at half level: {crossings} cycles, peak {max(part, default=0):.2f}")
+
+
 def isolated_env(home):
     """The environment of a program run with `home` as its home and every per-user folder in it."""
     env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
@@ -819,7 +931,7 @@ def main():
             with open(log_path, "w") as log:
                 driver = WebDriver(env, log)
                 driver.start(program)
-                {"window": test_window, "audio": test_audio_step, "sizes": test_sizes}[mode](driver, env)
+                {"window": test_window, "audio": test_audio_step, "sizes": test_sizes, "render": test_render}[mode](driver, env)
         except Exception as error:  # a broken session is one more failure, with the driver's log
             failures.append(f"{type(error).__name__}: {error}")
             print("FAIL", failures[-1])

@@ -1,7 +1,9 @@
 // The export's sound: each clip's decoded sound is placed, one window at a time, into an
-// offline context of the output's channels and rate, at the clip's volume.
-import { AudioBufferSink, type WrappedAudioBuffer } from "mediabunny";
+// offline context of the output's channels and rate, at the clip's volume. PCM is read as it
+// plays; compressed sound is decoded once for the clip's whole span (see clip-sound).
+import { AudioBufferSink, PCM_AUDIO_CODECS, type WrappedAudioBuffer } from "mediabunny";
 import { clipEnd, type EditorFile, type MediaClip } from "../scene/project";
+import { decodeClipSound, type ClipSound } from "./clip-sound";
 import { decodeStep } from "./decode-step";
 import { AUDIO_CHANNELS, AUDIO_RATE, audioWindowFrames } from "./frame-plan";
 import type { InputCache } from "./input-cache";
@@ -9,7 +11,7 @@ import type { InputCache } from "./input-cache";
 export class AudioClipMixer {
   private readonly clip: MediaClip;
   private readonly file: EditorFile;
-  private readonly sink: Promise<AudioBufferSink | null>;
+  private readonly sound: Promise<{ sink: AudioBufferSink } | { whole: ClipSound } | null>;
   private readonly decodeMs: number;
   private buffers: AsyncGenerator<WrappedAudioBuffer, void> | null = null;
   private held: WrappedAudioBuffer | null = null;
@@ -19,14 +21,19 @@ export class AudioClipMixer {
     this.clip = clip;
     this.file = file;
     this.decodeMs = decodeMs;
-    this.sink = this.step(
+    this.sound = this.step(
       (async () => {
         const track = await cache.get(file).getPrimaryAudioTrack();
-        return track && (await track.canDecode()) ? new AudioBufferSink(track) : null;
+        if (!track?.codec) return null;
+        if ((PCM_AUDIO_CODECS as readonly string[]).includes(track.codec)) {
+          return (await track.canDecode()) ? { sink: new AudioBufferSink(track) } : null;
+        }
+        const whole = await decodeClipSound(track, clip.offset, clip.offset + clip.duration);
+        return whole && { whole };
       })(),
     );
     // A stall here is reported by the first window that needs this clip's sound.
-    this.sink.catch(() => {});
+    this.sound.catch(() => {});
   }
 
   private step<T>(work: Promise<T>) {
@@ -38,12 +45,16 @@ export class AudioClipMixer {
     const from = Math.max(w0, clip.start);
     const to = Math.min(w1, clipEnd(clip));
     if (to <= from || this.finished) return;
-    const sink = await this.sink;
-    if (!sink) return;
-    this.buffers ??= sink.buffers(clip.offset + (from - clip.start), clip.offset + clip.duration);
+    const sound = await this.sound;
+    if (!sound) return;
     const gain = context.createGain();
     gain.gain.value = clip.volume;
     gain.connect(context.destination);
+    if ("whole" in sound) {
+      placeWhole(context, gain, sound.whole, clip.offset + (from - clip.start), from - w0, to - from);
+      return;
+    }
+    this.buffers ??= sound.sink.buffers(clip.offset + (from - clip.start), clip.offset + clip.duration);
     for (;;) {
       let wrapped = this.held;
       this.held = null;
@@ -74,6 +85,16 @@ export class AudioClipMixer {
   close(): void {
     void this.buffers?.return();
   }
+}
+
+// Plays `length` seconds of the decoded sound from `at` in the file, `when` seconds into the window.
+function placeWhole(context: BaseAudioContext, gain: AudioNode, sound: ClipSound, at: number, when: number, length: number) {
+  const late = Math.max(0, sound.start - at);
+  if (length <= late) return;
+  const node = context.createBufferSource();
+  node.buffer = sound.buffer;
+  node.connect(gain);
+  node.start(when + late, at + late - sound.start, length - late);
 }
 
 export async function mixAudioWindow(mixers: readonly AudioClipMixer[], w0: number, w1: number): Promise<AudioBuffer> {

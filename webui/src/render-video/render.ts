@@ -2,7 +2,6 @@
 // renderer, the clips' sound mixed a second at a time, both encoded through Mediabunny and
 // streamed into the render upload while the file is written.
 import {
-  AudioBufferSource,
   canEncodeAudio,
   canEncodeVideo,
   Mp4OutputFormat,
@@ -19,6 +18,7 @@ import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { MediaClip } from "../scene/project";
 import { CHUNK_SIZE } from "../lib/upload";
 import { AudioClipMixer, mixAudioWindow } from "./audio-mix";
+import { AudioTrackEncoder } from "./audio-track";
 import {
   encoderLabel,
   pickAudioCodec,
@@ -126,6 +126,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   const cache = new InputCache();
   let renderer: SceneRenderer | null = null;
   const mixers: AudioClipMixer[] = [];
+  let audio: AudioTrackEncoder | null = null;
   let stage: Stage | null = null;
   let finalized = false;
   const encoderStall = () => ({ kind: "encoder" as const, label });
@@ -153,8 +154,10 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       hardwareAcceleration: choice.hardware ? "prefer-hardware" : "no-preference",
     });
     output.addVideoTrack(video, { frameRate: fps });
-    const audio = audioCodec ? new AudioBufferSource({ codec: audioCodec, quality: QUALITY_HIGH }) : null;
-    if (audio) output.addAudioTrack(audio);
+    if (audioCodec) {
+      audio = new AudioTrackEncoder(audioCodec, AUDIO_CHANNELS, AUDIO_RATE);
+      output.addAudioTrack(audio.source);
+    }
     await bounded(output.start(), bounds.encoder, encoderStall);
 
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
@@ -194,6 +197,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       input.onProgress({ ratio: window.endFrame / total, time: Math.min(duration, window.endFrame / fps), encoder: label });
     }
     checkGoing();
+    if (audio) await bounded(audio.flush(), bounds.encoder, encoderStall);
     await bounded(output.finalize(), bounds.encoder + bounds.request, encoderStall);
     finalized = true;
     checkGoing();
@@ -203,6 +207,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     throw upload.failure() ?? error;
   } finally {
     for (const mixer of mixers) mixer.close();
+    audio?.close();
     renderer?.destroy();
     cache.dispose();
     stage?.app.destroy({ removeView: true }, { children: true });
