@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <string_view>
 
@@ -56,7 +57,8 @@ int HostBuilder::run(AppContext context, std::span<char* const> args)
     runtime.state = std::move(*state);
     runtime.api_handler = m_api;
     runtime.context = std::move(context);
-    runtime.page_script = document_start_script(runtime.context, list_hardware_h264_encoders());
+    // Reading the media registry can take a while on a first run; it overlaps the web view's set-up.
+    auto hardware_encoders = std::async(std::launch::async, list_hardware_h264_encoders);
 
     // The installed icons sit beside the program: <prefix>/bin and <prefix>/share/icons.
     if (GPtr<char, g_free> exe(g_file_read_link("/proc/self/exe", nullptr)); exe) {
@@ -80,6 +82,7 @@ int HostBuilder::run(AppContext context, std::span<char* const> args)
     runtime.network_session.reset(
         webkit_network_session_new((web_data / "data").c_str(), (web_data / "cache").c_str()));
 
+    runtime.page_script = document_start_script(runtime.context, hardware_encoders.get());
     runtime.loop.reset(g_main_loop_new(nullptr, FALSE));
     if (runtime.automation)
         start_automation(runtime);
