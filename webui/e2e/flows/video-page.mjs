@@ -114,6 +114,8 @@ export const flows = [
       await tab(page, "generation").click({ force: true });
       assert.equal(tabParam(page), "scenes");
       await tab(page, "editor").click();
+      // The editor's module loads on its first visit; the step shows once it has come.
+      await until("the editor panel", async () => (await visiblePanel(page)) === "editor", 60_000).catch(() => {});
       assert.equal(await visiblePanel(page), "editor");
       await tab(page, "title").click();
       assert.equal(tabParam(page), null);
