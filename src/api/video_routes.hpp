@@ -4,8 +4,8 @@
 // channels folder, an existing one, an existing channel), then the video route table.
 
 #include "api/app_state.hpp"
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // The shared transcription state: one record per video that has had a job, and the
 // install lock that lets one job work at a time.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <atomic>

@@ -1,11 +1,11 @@
 #pragma once
 
-// The one entry of the JSON API: pre-flight, path and query decoding, the route table,
-// error answers and CORS headers on every answer.
+// The one entry of the JSON API: pre-flight, path and query decoding, the program's route
+// table, error answers and CORS headers on every answer.
 
 #include "api/app_state.hpp"
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
 #include <span>
