@@ -2,7 +2,7 @@
 
 // The video rows of transcription, as the video router calls them.
 
-#include "api/video_routes.hpp"
+#include "api/video_route_context.hpp"
 #include "transcribe/transcription_state.hpp"
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include "api/transcription_routes.hpp"
 #include "api/uploads.hpp"
 #include "api/video_handlers.hpp"
+#include "api/video_route_context.hpp"
 #include "api/video_voiceover_route.hpp"
 #include "http/route_match.hpp"
 #include "i18n/translate.hpp"

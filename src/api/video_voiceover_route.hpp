@@ -2,7 +2,7 @@
 
 // The video row served by the voice-over module.
 
-#include "api/video_routes.hpp"
+#include "api/video_route_context.hpp"
 
 namespace morvane {
 

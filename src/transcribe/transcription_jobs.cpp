@@ -115,24 +115,6 @@ void cancel_transcription(TranscriptionState& state, std::string_view channel_id
         job->child_slot->child->kill();
 }
 
-void set_job_stage(TranscriptionState& state, std::string const& key, std::string const& stage)
-{
-    std::lock_guard guard(state.jobs_lock);
-    auto found = state.jobs.find(key);
-    if (found == state.jobs.end())
-        return;
-    found->second.stage = stage;
-    found->second.progress.reset();
-}
-
-void set_job_progress(TranscriptionState& state, std::string const& key, double progress)
-{
-    std::lock_guard guard(state.jobs_lock);
-    auto found = state.jobs.find(key);
-    if (found != state.jobs.end())
-        found->second.progress = progress;
-}
-
 void run_job_thread(
     std::shared_ptr<TranscriptionState> state, std::string key, TranscriptionJob job, TranscriptionRequest request)
 {

@@ -29,11 +29,6 @@ std::optional<TranscriptionJob> get_transcription_job(
 // Sets the cancel flag of a running job and ends the child it is running. Never fails.
 void cancel_transcription(TranscriptionState& state, std::string_view channel_id, std::string_view video_id);
 
-// Replace the stage (clearing the progress), or set the progress, of the job under `key`;
-// nothing happens when there is no such job.
-void set_job_stage(TranscriptionState& state, std::string const& key, std::string const& stage);
-void set_job_progress(TranscriptionState& state, std::string const& key, double progress);
-
 TranscriptionJob clone_job(TranscriptionJob const& job);
 
 // The body of a job's thread: runs the job, then writes its final status.

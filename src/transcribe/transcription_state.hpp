@@ -56,6 +56,11 @@ struct TranscriptionState {
     TranscriptSaver save_transcript;
 };
 
+// The record changes a running job makes under `key`: replace the stage (clearing the
+// progress), or set the progress; nothing happens when there is no such job.
+void set_job_stage(TranscriptionState& state, std::string const& key, std::string const& stage);
+void set_job_progress(TranscriptionState& state, std::string const& key, double progress);
+
 // The inputs of one job, taken when it starts.
 struct TranscriptionRequest {
     std::string base_folder; // untrimmed, as stored
