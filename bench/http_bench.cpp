@@ -1,8 +1,8 @@
 // The request path's hot spots: the health route through the router, a 2 MiB multipart
 // body, and an 8 MiB range answer against plain pread of the same bytes.
+#include "api/router.hpp"
 #include "http/file_response.hpp"
 #include "http/request_body.hpp"
-#include "http/router.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <benchmark/benchmark.h>

@@ -8,13 +8,9 @@
 #include "i18n/translate.hpp"
 #include "store/channel_creation.hpp"
 #include "store/channels.hpp"
-#include "store/identifiers.hpp"
-#include "store/settings_lock.hpp"
 #include "store/storage_root.hpp"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace morvane {
 
@@ -94,38 +90,11 @@ Result<HttpResponse> reorder_channels(AppState const& state, std::string_view bo
     if (!ids || !ids->is_array() || !std::ranges::all_of(*ids, [](Json const& id) { return id.is_string(); }))
         return std::unexpected(bad_request_error());
 
+    std::vector<std::string> channel_ids;
+    for (auto const& id : *ids)
+        channel_ids.push_back(id.get_ref<std::string const&>());
     auto const root = TRY(storage_root(*state.config));
-    auto const folders = TRY(check_storage_root(root));
-    std::vector<std::string> listed;
-    std::unordered_set<std::string> seen;
-    for (auto const& id : *ids) {
-        auto folder = TRY(find_folder_by_id(folders, id.get_ref<std::string const&>(), "channel"));
-        if (!seen.insert(folder).second)
-            return std::unexpected(not_found_error("channel"));
-        listed.push_back(std::move(folder));
-    }
-
-    auto const lock = lock_settings_file(settings_path(root));
-    auto const entries = TRY(read_channel_entries(root, folders));
-    std::unordered_map<std::string_view, bool> visibility;
-    std::vector<ChannelEntry> others;
-    for (auto const& entry : entries) {
-        visibility.emplace(entry.folder, entry.visible);
-        if (!seen.contains(entry.folder))
-            others.push_back(entry);
-    }
-    std::ranges::stable_sort(others, {}, &ChannelEntry::order);
-
-    std::vector<ChannelEntry> reordered;
-    reordered.reserve(listed.size() + others.size());
-    for (auto& folder : listed) {
-        bool const visible = visibility.at(folder);
-        reordered.push_back({ std::move(folder), 0, visible });
-    }
-    std::ranges::move(others, std::back_inserter(reordered));
-    for (std::size_t i = 0; i < reordered.size(); ++i)
-        reordered[i].order = static_cast<int64_t>(i + 1);
-    TRY(write_channel_order(root, reordered));
+    TRY(set_channel_order(root, channel_ids));
     return no_content();
 }
 

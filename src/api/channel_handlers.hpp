@@ -4,8 +4,8 @@
 // Channels are never deleted.
 
 #include "api/app_state.hpp"
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
 #include <cstddef>

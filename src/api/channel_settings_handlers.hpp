@@ -4,7 +4,7 @@
 // scene-generation prompts, kept in the channel's settings.json.
 
 #include "api/app_state.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/message.hpp"
 
 #include "json/json.hpp"

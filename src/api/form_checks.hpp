@@ -3,8 +3,8 @@
 // The small checks that the channel and video forms share. Counts are in characters
 // (code points); "trimmed" means Unicode white space removed at both ends.
 
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 #include "http/request_body.hpp"
 #include "store/picture_file.hpp"

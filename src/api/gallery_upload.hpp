@@ -3,7 +3,7 @@
 // A picture uploaded into a video's gallery: kept only when it is an image and its name
 // ties it to one of the video's scenes.
 
-#include "api/video_routes.hpp"
+#include "api/video_route_context.hpp"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // its replacement, the prompts of single scenes, and the deletes that re-attach media.
 
 #include "api/app_state.hpp"
-#include "api/video_routes.hpp"
+#include "api/video_route_context.hpp"
 #include "store/media_files.hpp"
 
 #include "json/json.hpp"

@@ -4,7 +4,7 @@
 // published video, the period, the last publication and the next video to publish.
 
 #include "api/app_state.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/message.hpp"
 
 namespace morvane {

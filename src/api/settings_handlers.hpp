@@ -5,7 +5,7 @@
 // other's change.
 
 #include "api/app_state.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/message.hpp"
 
 #include <string_view>

@@ -5,8 +5,8 @@
 // ".<kind>-<id>.part" in the video folder; a finish turns the part file into the stored file.
 
 #include "api/app_state.hpp"
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 // The new-video and video-update form: read from the request body's fields and checked.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/request_body.hpp"
 #include "store/videos.hpp"
 

@@ -3,7 +3,7 @@
 // The handlers of the video route table's rows, one per row (the upload rows call
 // api/uploads.hpp directly).
 
-#include "api/video_routes.hpp"
+#include "api/video_route_context.hpp"
 
 #include "json/json.hpp"
 #include <cstddef>

@@ -2,13 +2,15 @@
 
 #include "api/gallery_upload.hpp"
 #include "api/scene_handlers.hpp"
+#include "api/transcription_routes.hpp"
 #include "api/uploads.hpp"
 #include "api/video_handlers.hpp"
-#include "api/video_job_routes.hpp"
+#include "api/video_route_context.hpp"
+#include "api/video_voiceover_route.hpp"
+#include "http/route_match.hpp"
 #include "i18n/translate.hpp"
 #include "store/channels.hpp"
 #include "store/storage_root.hpp"
-#include "transcribe/transcription_routes.hpp"
 
 #include <array>
 
@@ -90,27 +92,6 @@ namespace {
         { "DELETE", ":v/editor/render/:id", cancel<UploadKind::Render> },
     });
 
-    std::optional<std::vector<std::string>> match_pattern(
-        std::string_view pattern, std::span<std::string const> segments)
-    {
-        std::vector<std::string> params;
-        std::size_t index = 0;
-        while (!pattern.empty()) {
-            auto const piece = pattern.substr(0, pattern.find('/'));
-            pattern.remove_prefix(std::min(pattern.size(), piece.size() + 1));
-            if (index == segments.size())
-                return std::nullopt;
-            if (piece.starts_with(':'))
-                params.push_back(segments[index]);
-            else if (piece != segments[index])
-                return std::nullopt;
-            ++index;
-        }
-        if (index != segments.size())
-            return std::nullopt;
-        return params;
-    }
-
 }
 
 Result<HttpResponse> route_video_request(
@@ -118,15 +99,10 @@ Result<HttpResponse> route_video_request(
 {
     auto const root = TRY(storage_root(*state.config));
     auto const channel = TRY(get_channel(root, channel_id));
-    for (auto const& route : video_routes) {
-        if (route.method != request.method)
-            continue;
-        auto params = match_pattern(route.pattern, rest);
-        if (!params)
-            continue;
-        return route.handler(VideoRouteContext { state, request, root, channel.id, std::move(*params) });
-    }
-    return std::unexpected(AppError::not_found(translate("notFound.route")));
+    auto found = find_route<VideoRoute>(video_routes, request.method, rest);
+    if (!found)
+        return std::unexpected(AppError::not_found(translate("notFound.route")));
+    return found->row.handler(VideoRouteContext { state, request, root, channel.id, std::move(found->match.params) });
 }
 
 }

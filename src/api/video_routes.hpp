@@ -4,29 +4,15 @@
 // channels folder, an existing one, an existing channel), then the video route table.
 
 #include "api/app_state.hpp"
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morvane {
-
-// What a row's handler gets. `params` are the segments the row's ":" pieces captured, in
-// order; the video identifier first wherever the path has one.
-struct VideoRouteContext {
-    AppState const& state;
-    ApiRequest const& request;
-    std::filesystem::path const& root;
-    std::string const& channel_id;
-    std::vector<std::string> params;
-};
-
-using VideoRouteHandler = Result<HttpResponse> (*)(VideoRouteContext const&);
 
 // `rest`: the decoded segments after "videos" (possibly none).
 Result<HttpResponse> route_video_request(

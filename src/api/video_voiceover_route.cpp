@@ -1,4 +1,5 @@
-#include "api/video_job_routes.hpp"
+#include "api/video_voiceover_route.hpp"
+
 #include "api/video_json.hpp"
 #include "api/voiceover.hpp"
 #include "http/responses.hpp"

@@ -1,7 +1,7 @@
 #include "api/voiceover.hpp"
 
+#include "api/elevenlabs_key_lookup.hpp"
 #include "api/form_checks.hpp"
-#include "elevenlabs/key_lookup.hpp"
 #include "elevenlabs/synthesis.hpp"
 #include "files/file_types.hpp"
 #include "http/request_body.hpp"
@@ -49,7 +49,7 @@ Result<std::filesystem::path> create_voiceover_file(
     if (key_id.empty() || request.voice_id.empty() || request.model_id.empty())
         return std::unexpected(AppError::bad_request(translate("elevenLabs.notConfigured")));
 
-    auto key = TRY(find_elevenlabs_key(state, key_id));
+    auto key = TRY(find_elevenlabs_key(*state.config, key_id));
     auto wav = TRY(elevenlabs_synthesize(ElevenLabsClient(state.endpoints.elevenlabs_base), key, request, script));
     if (auto mime = sniff_audio_mime(wav); !mime || *mime != "audio/wav")
         return std::unexpected(AppError::status(502, translate("elevenLabs.badAudio")));

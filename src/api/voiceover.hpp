@@ -4,7 +4,7 @@
 // the video's audio files under a free name.
 
 #include "api/app_state.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 // The program's settings: config.json on disk, a copy in memory behind a reader-writer lock.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "platform/secret_box.hpp"
 
 #include <filesystem>

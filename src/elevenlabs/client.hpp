@@ -4,7 +4,7 @@
 // GET requests answered as JSON.
 
 #include "elevenlabs/http_client.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <chrono>

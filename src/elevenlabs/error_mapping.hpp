@@ -2,7 +2,7 @@
 
 // How the service's refusals and the transport's failures become the program's errors.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <cstdint>

@@ -5,7 +5,7 @@
 // always the old file or the new one, never a torn one. A write that succeeds also removes
 // the temporaries that interrupted writes left in that folder (files/temporary_files.hpp).
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <expected>
 #include <filesystem>

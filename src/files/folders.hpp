@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // JSON files of the channels folder and the settings: written pretty and safely, read
 // tolerantly (a damaged file reads as an empty object after one line on standard error).
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <filesystem>

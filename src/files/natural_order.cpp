@@ -1,5 +1,6 @@
 #include "files/natural_order.hpp"
 
+#include "files/ascii_case.hpp"
 #include "files/unicode_text.hpp"
 
 #include <string>
@@ -19,11 +20,6 @@ namespace {
             if (static_cast<unsigned char>(c) >= 0x80)
                 return false;
         return true;
-    }
-
-    char ascii_lower(char c)
-    {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
 
     std::weak_ordering to_weak(std::strong_ordering order)
@@ -88,7 +84,7 @@ std::weak_ordering natural_cmp_folded(std::string_view a, std::string_view b)
 std::weak_ordering natural_cmp(std::string_view a, std::string_view b)
 {
     if (is_ascii(a) && is_ascii(b))
-        return compare_lowered(a, b, ascii_lower);
+        return compare_lowered(a, b, [](char c) { return ascii_lower(c); });
     std::string const lowered_a = lower_case_full(a);
     std::string const lowered_b = lower_case_full(b);
     return compare_lowered(lowered_a, lowered_b, [](char c) { return c; });

@@ -2,7 +2,7 @@
 
 // The video texts: CR LF on disk, LF in memory.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,5 +1,7 @@
 #include "files/unicode_text.hpp"
 
+#include "files/ascii_case.hpp"
+
 #include <memory>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
@@ -76,13 +78,8 @@ std::string lower_case_full(std::string_view text)
     bool ascii = true;
     for (char c : text)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
-        std::string lowered(text);
-        for (char& c : lowered)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return lowered;
-    }
+    if (ascii)
+        return ascii_lower(text);
     std::string lowered(text.size() + 16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;

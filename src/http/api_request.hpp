@@ -18,4 +18,7 @@ struct ApiRequest {
     std::map<std::string, std::string> query; // a repeated name keeps its last value
 };
 
+// The request with its path split into decoded segments and its query decoded.
+ApiRequest decode_api_request(HttpRequest request);
+
 }

@@ -2,7 +2,7 @@
 
 // The one place where an error becomes an answer.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/message.hpp"
 
 namespace morvane {

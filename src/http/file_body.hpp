@@ -3,7 +3,7 @@
 // The body of a whole-file answer: the file stays open and is read in pieces while the
 // answer goes out, so an answer never holds a file whole in memory.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/read_only_file.hpp"
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "http/byte_range.hpp"
 #include "http/read_only_file.hpp"
-#include "store/media_files.hpp"
 
 namespace morvane {
 
@@ -72,11 +71,6 @@ Result<HttpResponse> serve_file_range(ApiRequest const& request, FileDescription
     response.headers.emplace_back("Content-Length", std::to_string(body.size()));
     response.body = std::move(body);
     return response;
-}
-
-Result<HttpResponse> serve_file(ApiRequest const& request, MediaFile const& file)
-{
-    return serve_file_range(request, FileDescription { file.path, file.mime, file.size });
 }
 
 }

@@ -2,8 +2,8 @@
 
 // Answers with a stored file: whole, or one byte range of it.
 
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
 #include <cstdint>
@@ -11,8 +11,6 @@
 #include <string>
 
 namespace morvane {
-
-struct MediaFile;
 
 // A file as it was looked up; its size, not the size at reading time, decides the ranges.
 struct FileDescription {
@@ -30,8 +28,5 @@ HttpResponse file_response(FileDescription const& file);
 // of a file that is shorter on disk than described is answered with the bytes it carries
 // and headers that promise no more. A file that cannot be opened or read is Internal.
 Result<HttpResponse> serve_file_range(ApiRequest const& request, FileDescription const& file);
-
-// A listed media file: its path, MIME type and listed size.
-Result<HttpResponse> serve_file(ApiRequest const& request, MediaFile const& file);
 
 }

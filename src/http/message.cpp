@@ -1,20 +1,15 @@
 #include "http/message.hpp"
 
+#include "files/ascii_case.hpp"
+
 #include <algorithm>
 
 namespace morvane {
 
-bool header_name_equals(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 static std::optional<std::string_view> find_header(HeaderList const& headers, std::string_view name)
 {
     for (auto const& [key, value] : headers) {
-        if (header_name_equals(key, name))
+        if (equals_ignoring_ascii_case(key, name))
             return std::string_view(value);
     }
     return std::nullopt;
@@ -32,7 +27,7 @@ std::optional<std::string_view> HttpResponse::header(std::string_view name) cons
 
 void HttpResponse::set_header(std::string_view name, std::string value)
 {
-    std::erase_if(headers, [&](auto const& entry) { return header_name_equals(entry.first, name); });
+    std::erase_if(headers, [&](auto const& entry) { return equals_ignoring_ascii_case(entry.first, name); });
     headers.emplace_back(std::string(name), std::move(value));
 }
 

@@ -16,9 +16,6 @@ namespace morvane {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// Header names compare without regard to ASCII case.
-bool header_name_equals(std::string_view a, std::string_view b);
-
 struct HttpRequest {
     std::string method;
     std::string uri; // path and optional query

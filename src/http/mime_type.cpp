@@ -1,5 +1,7 @@
 #include "http/mime_type.hpp"
 
+#include "files/ascii_case.hpp"
+
 #include <algorithm>
 
 namespace morvane {
@@ -36,13 +38,6 @@ namespace {
         while (!text.empty() && is_http_white_space(text.back()))
             text.remove_suffix(1);
         return text;
-    }
-
-    std::string ascii_lower(std::string_view text)
-    {
-        std::string out(text);
-        std::ranges::transform(out, out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-        return out;
     }
 
     // An HTTP quoted string starting at `text[0]` == '"'; consumes through the closing quote

@@ -1,5 +1,6 @@
 #include "http/multipart.hpp"
 
+#include "files/ascii_case.hpp"
 #include "files/utf8_repair.hpp"
 #include "http/message.hpp"
 #include "http/mime_type.hpp"
@@ -37,16 +38,6 @@ namespace {
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
             text.remove_suffix(1);
         return text;
-    }
-
-    std::string ascii_lower(std::string_view text)
-    {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
     }
 
     // One parameter value of Content-Disposition. Browsers quote names without escaping
@@ -148,9 +139,9 @@ namespace {
 
         PartHeaders headers;
         for (auto const& [name, value] : lines) {
-            if (header_name_equals(name, "Content-Disposition"))
+            if (equals_ignoring_ascii_case(name, "Content-Disposition"))
                 read_content_disposition(value, headers);
-            else if (header_name_equals(name, "Content-Type")) {
+            else if (equals_ignoring_ascii_case(name, "Content-Type")) {
                 if (auto mime = parse_mime_type(value)) {
                     if (auto charset = mime->parameter("charset"))
                         headers.charset = std::string(*charset);

@@ -3,7 +3,7 @@
 // The multipart/form-data reader: parts in body order, text parts decoded by their
 // charset, file parts kept as bytes.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "http/request_body.hpp"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 
 // A stored file opened for reading at offsets, as file answers read it.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "platform/process.hpp"
 
 #include <cstdint>

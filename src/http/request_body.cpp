@@ -3,6 +3,7 @@
 #include "http/mime_type.hpp"
 #include "http/multipart.hpp"
 #include "http/url_decoding.hpp"
+#include "i18n/translate.hpp"
 
 namespace morvane {
 
@@ -18,6 +19,11 @@ namespace {
         return true;
     }
 
+}
+
+AppError bad_request_error()
+{
+    return AppError::bad_request(translate("badRequest"));
 }
 
 Result<Json> parse_json_body(std::string_view body)

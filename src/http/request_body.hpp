@@ -3,8 +3,8 @@
 // What handlers make of a request body: a JSON object, any JSON value, a size check, or a
 // form with text fields and file parts.
 
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 
 #include "json/json.hpp"
 #include <cstddef>
@@ -25,6 +25,10 @@ struct FormData {
     std::map<std::string, std::string> fields;
     std::map<std::string, FilePart> files;
 };
+
+// The answer to a body or form that is not what the route reads: the translated
+// `badRequest` text.
+AppError bad_request_error();
 
 // Exactly one JSON object (no leading byte-order mark); anything else is `badRequest`.
 Result<Json> parse_json_body(std::string_view body);

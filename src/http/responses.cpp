@@ -1,7 +1,5 @@
 #include "http/responses.hpp"
 
-#include "transcribe/job_json.hpp"
-
 namespace morvane {
 
 HttpResponse json_response(uint16_t status, Json const& value)
@@ -19,11 +17,6 @@ HttpResponse json_response(std::vector<Json> const& values)
     for (auto const& value : values)
         array.push_back(value);
     return json_response(200, array);
-}
-
-HttpResponse json_response(std::optional<TranscriptionJob> const& job)
-{
-    return json_response(200, job ? job_to_json(*job) : Json(nullptr));
 }
 
 HttpResponse no_content()

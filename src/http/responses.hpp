@@ -4,11 +4,9 @@
 // and the pre-flight answer.
 
 #include "http/message.hpp"
-#include "transcribe/transcription_state.hpp"
 
 #include "json/json.hpp"
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace morvane {
@@ -19,8 +17,6 @@ inline constexpr std::string_view json_content_type = "application/json; charset
 HttpResponse json_response(uint16_t status, Json const& value);
 // 200 with a JSON array of the values, in list order.
 HttpResponse json_response(std::vector<Json> const& values);
-// 200 with the job's JSON form, or null when there is no job.
-HttpResponse json_response(std::optional<TranscriptionJob> const& job);
 
 // 204, no headers, empty body.
 HttpResponse no_content();

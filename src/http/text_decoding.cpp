@@ -1,5 +1,6 @@
 #include "http/text_decoding.hpp"
 
+#include "files/ascii_case.hpp"
 #include "files/utf8_repair.hpp"
 
 #include <algorithm>
@@ -293,9 +294,7 @@ namespace {
             label.remove_prefix(1);
         while (!label.empty() && is_ascii_white_space(label.back()))
             label.remove_suffix(1);
-        std::string lower(label);
-        std::ranges::transform(
-            lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        std::string const lower = ascii_lower(label);
         auto it = std::ranges::lower_bound(labels, std::string_view(lower), {}, &Label::label);
         if (it == labels.end() || it->label != lower)
             return utf8;

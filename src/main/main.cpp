@@ -1,9 +1,9 @@
 // The program's entry: the window host with its setup hook and api scheme, and the
 // application context built on a thread with a deep stack.
 
+#include "api/api_bridge.hpp"
 #include "host/host.hpp"
 #include "host/rules/page_origin.hpp"
-#include "http/api_bridge.hpp"
 #include "main/setup_app.hpp"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // Protection of stored secrets at rest: AES-256-GCM under a random per-user key kept in a
 // file of mode 0600. The text form is "enc:v1:" + base64(nonce | ciphertext | tag).
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <array>
 #include <filesystem>

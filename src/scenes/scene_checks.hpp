@@ -3,7 +3,7 @@
 // Checks of a posted scene list and of posted scene prompts, before anything is stored.
 // Every refusal is a BadRequest with a translated message; nothing is read from disk.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "scenes/scene.hpp"
 
 #include "json/json.hpp"

@@ -1,5 +1,6 @@
 #include "scenes/scene_list.hpp"
 
+#include "files/ascii_case.hpp"
 #include "files/file_names.hpp"
 #include "files/name_parts.hpp"
 #include "scenes/media_matching.hpp"
@@ -15,12 +16,6 @@ namespace {
     {
         auto const* text = object ? json_string(*object, key) : nullptr;
         return text ? *text : std::string();
-    }
-
-    bool ascii_equal_ignoring_case(std::string_view a, std::string_view b)
-    {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
     }
 
     // The prompt of the flow entry when its kind is the wanted one; an entry without a
@@ -106,7 +101,7 @@ void assign_scene_media(
 
 bool is_clip_of_stem(std::string_view clip_stem, std::string_view stem)
 {
-    if (clip_stem.size() < stem.size() || !ascii_equal_ignoring_case(clip_stem.substr(0, stem.size()), stem))
+    if (clip_stem.size() < stem.size() || !equals_ignoring_ascii_case(clip_stem.substr(0, stem.size()), stem))
         return false;
     auto const suffix = clip_stem.substr(stem.size());
     return suffix.empty()

@@ -1,5 +1,6 @@
 #include "scenes/scene_script.hpp"
 
+#include "files/ascii_case.hpp"
 #include "files/unicode_text.hpp"
 #include "files/utf8_repair.hpp"
 #include "scenes/regex.hpp"
@@ -37,17 +38,11 @@ namespace {
         return trim_unicode(line).empty();
     }
 
-    bool equals_ascii_ignoring_case(std::string_view text, std::string_view lower)
-    {
-        return std::ranges::equal(text, lower,
-            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b; });
-    }
-
     std::optional<std::string>& field_of(ParsedScene& scene, std::string_view label)
     {
-        if (equals_ascii_ignoring_case(label, "sentence"))
+        if (equals_ignoring_ascii_case(label, "sentence"))
             return scene.sentence;
-        if (equals_ascii_ignoring_case(label, "imageprompt"))
+        if (equals_ignoring_ascii_case(label, "imageprompt"))
             return scene.image_prompt;
         return scene.image_animation_prompt;
     }

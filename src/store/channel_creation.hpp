@@ -2,7 +2,7 @@
 
 // A new channel folder directly under the storage root, named exactly as the channel.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "store/channels.hpp"
 #include "store/picture_file.hpp"
 

@@ -170,12 +170,6 @@ namespace {
 
 }
 
-Result<std::vector<ChannelEntry>> read_channel_entries(
-    std::filesystem::path const& root, std::span<std::string const> folder_names)
-{
-    return TRY(read_entries(root, folder_names)).first;
-}
-
 Result<std::vector<ChannelEntry>> list_channel_entries(
     std::filesystem::path const& root, std::span<std::string const> folder_names)
 {
@@ -286,10 +280,45 @@ Result<void> set_channel_visible(std::filesystem::path const& root, std::string_
     std::vector<std::string> folders;
     auto const folder = TRY(find_channel_folder(root, channel_id, &folders));
     auto const lock = lock_settings_file(settings_path(root));
-    auto entries = TRY(read_channel_entries(root, folders));
+    auto entries = TRY(read_entries(root, folders)).first;
     if (auto const entry = std::ranges::find(entries, folder, &ChannelEntry::folder); entry != entries.end())
         entry->visible = visible;
     return write_channel_order(root, entries);
+}
+
+Result<void> set_channel_order(std::filesystem::path const& root, std::span<std::string const> channel_ids)
+{
+    auto const folders = TRY(check_storage_root(root));
+    std::vector<std::string> listed;
+    std::unordered_set<std::string> seen;
+    for (auto const& id : channel_ids) {
+        auto folder = TRY(find_folder_by_id(folders, id, "channel"));
+        if (!seen.insert(folder).second)
+            return std::unexpected(not_found_error("channel"));
+        listed.push_back(std::move(folder));
+    }
+
+    auto const lock = lock_settings_file(settings_path(root));
+    auto const entries = TRY(read_entries(root, folders)).first;
+    std::unordered_map<std::string_view, bool> visibility;
+    std::vector<ChannelEntry> others;
+    for (auto const& entry : entries) {
+        visibility.emplace(entry.folder, entry.visible);
+        if (!seen.contains(entry.folder))
+            others.push_back(entry);
+    }
+    std::ranges::stable_sort(others, {}, &ChannelEntry::order);
+
+    std::vector<ChannelEntry> reordered;
+    reordered.reserve(listed.size() + others.size());
+    for (auto& folder : listed) {
+        bool const visible = visibility.at(folder);
+        reordered.push_back({ std::move(folder), 0, visible });
+    }
+    std::ranges::move(others, std::back_inserter(reordered));
+    for (std::size_t i = 0; i < reordered.size(); ++i)
+        reordered[i].order = static_cast<int64_t>(i + 1);
+    return write_channel_order(root, reordered);
 }
 
 Result<std::optional<std::filesystem::path>> channel_image_path(

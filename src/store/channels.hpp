@@ -5,7 +5,7 @@
 // its name, picture and times (and the channel settings). Channels are never renamed or
 // deleted, so their identifiers stay stable. Nothing is cached: every call reads the disk.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "store/picture_file.hpp"
 
 #include "json/json.hpp"
@@ -58,11 +58,6 @@ struct ChannelUpdate {
 Result<std::vector<ChannelEntry>> list_channel_entries(
     std::filesystem::path const& root, std::span<std::string const> folder_names);
 
-// The same list without writing the file, for a caller that holds the root settings lock
-// and writes the changed order itself: one write for the whole change.
-Result<std::vector<ChannelEntry>> read_channel_entries(
-    std::filesystem::path const& root, std::span<std::string const> folder_names);
-
 // Rewrites "channels" of the root settings.json from the list; other keys stay.
 Result<void> write_channel_order(std::filesystem::path const& root, std::span<ChannelEntry const> entries);
 
@@ -81,6 +76,12 @@ Result<Channel> update_channel(
 
 // Always rewrites the root settings.json, even when the value does not change.
 Result<void> set_channel_visible(std::filesystem::path const& root, std::string_view channel_id, bool visible);
+
+// The channels of `channel_ids` first, in that order, then the others by their stored
+// order; numbered from 1 on, visibility kept, in one locked read-change-write of the root
+// settings.json. An unknown or repeated id is NotFound "notFound.channel" and changes
+// nothing.
+Result<void> set_channel_order(std::filesystem::path const& root, std::span<std::string const> channel_ids);
 
 // The stored picture's path when the channel has one with a plain file name; whether the
 // file exists is the caller's test.

@@ -2,7 +2,7 @@
 
 // Identifiers derived from names on disk. Folders are never renamed, so they stay stable.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <optional>
 #include <span>

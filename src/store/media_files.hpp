@@ -2,9 +2,9 @@
 
 // Stored media files, listed from a folder and found again by their media identifier.
 
+#include "error/app_error.hpp"
 #include "files/file_types.hpp"
 #include "files/image_size.hpp"
-#include "http/app_error.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // Pictures stored under a fixed base name beside a settings file: the channel picture
 // ("channel_image") and the video thumbnail ("thumbnail").
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <filesystem>
 #include <optional>

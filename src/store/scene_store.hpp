@@ -5,7 +5,7 @@
 // and flow.json, which is read and never written. Every read-change-write of settings.json
 // holds the video's lock.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "scenes/scene.hpp"
 #include "scenes/scene_checks.hpp"
 #include "store/media_files.hpp"

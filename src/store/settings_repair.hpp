@@ -2,7 +2,7 @@
 
 // Completing a settings file that lacks keys, and reading its optional text fields.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <filesystem>

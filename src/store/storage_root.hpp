@@ -3,7 +3,7 @@
 // The channels folder chosen in the settings: the program's only database.
 
 #include "config/config.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,7 @@
 // joined audio), rendered videos beside them, gallery images in "images", scene clips in
 // "video", and the editor document "editor.json".
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "store/media_files.hpp"
 
 #include "json/json.hpp"

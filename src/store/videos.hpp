@@ -4,7 +4,7 @@
 // thumbnail, publishing flag and times; its texts live beside it (CR LF on disk, LF in
 // memory). Folders are never renamed, so identifiers stay stable.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "scenes/scene.hpp"
 #include "store/channels.hpp"
 #include "store/picture_file.hpp"

@@ -5,7 +5,7 @@
 #include "i18n/translate.hpp"
 #include "store/videos.hpp"
 #include "transcribe/gpu_probe.hpp"
-#include "transcribe/transcription_jobs.hpp"
+#include "transcribe/transcription_state.hpp"
 #include "transcribe/uv_archive.hpp"
 #include "transcribe/uv_download.hpp"
 #include "transcribe/uv_runner.hpp"

@@ -1,6 +1,5 @@
 #include "transcribe/transcription_jobs.hpp"
 
-#include "api/app_state.hpp"
 #include "files/timestamp.hpp"
 #include "i18n/translate.hpp"
 #include "platform/uuid.hpp"
@@ -41,23 +40,11 @@ TranscriptionJob clone_job(TranscriptionJob const& job)
     return job;
 }
 
-Result<TranscriptionJob> start_transcription(AppState const& state, std::string const& channel_id,
-    std::string const& video_id, std::filesystem::path audio_path, std::string script, bool delete_audio)
+Result<TranscriptionJob> start_transcription(
+    std::shared_ptr<TranscriptionState> const& state, TranscriptionRequest request)
 {
-    auto config = current_config(*state.config);
-    TranscriptionRequest request {
-        .base_folder = config.base_folder,
-        .channel_id = channel_id,
-        .video_id = video_id,
-        .audio_path = std::move(audio_path),
-        .script = std::move(script),
-        .whisper_model = config.whisper_model,
-        .whisper_language = config.whisper_language,
-        .delete_audio = delete_audio,
-        .uv_base = state.endpoints.uv_base,
-    };
-    auto key = job_key(channel_id, video_id);
-    auto& transcription = *state.transcription;
+    auto key = job_key(request.channel_id, request.video_id);
+    auto& transcription = *state;
 
     TranscriptionJob job;
     bool running;
@@ -83,13 +70,13 @@ Result<TranscriptionJob> start_transcription(AppState const& state, std::string 
         }
     }
     if (running) {
-        if (delete_audio)
+        if (request.delete_audio)
             delete_quietly(request.audio_path);
         return std::unexpected(AppError::status(409, translate("transcribeRunning")));
     }
 
     try {
-        std::thread(run_job_thread, state.transcription, key, clone_job(job), request).detach();
+        std::thread(run_job_thread, state, key, clone_job(job), request).detach();
     } catch (std::system_error const& error) {
         // A record nobody will ever finish would refuse every later start of the video.
         {
@@ -98,7 +85,7 @@ Result<TranscriptionJob> start_transcription(AppState const& state, std::string 
             if (found != transcription.jobs.end() && found->second.id == job.id)
                 transcription.jobs.erase(found);
         }
-        if (delete_audio)
+        if (request.delete_audio)
             delete_quietly(request.audio_path);
         return std::unexpected(
             AppError::internal(std::string("could not start the transcription thread: ") + error.what()));
@@ -126,24 +113,6 @@ void cancel_transcription(TranscriptionState& state, std::string_view channel_id
     std::lock_guard guard(job->child_slot->lock);
     if (job->child_slot->child)
         job->child_slot->child->kill();
-}
-
-void set_job_stage(TranscriptionState& state, std::string const& key, std::string const& stage)
-{
-    std::lock_guard guard(state.jobs_lock);
-    auto found = state.jobs.find(key);
-    if (found == state.jobs.end())
-        return;
-    found->second.stage = stage;
-    found->second.progress.reset();
-}
-
-void set_job_progress(TranscriptionState& state, std::string const& key, double progress)
-{
-    std::lock_guard guard(state.jobs_lock);
-    auto found = state.jobs.find(key);
-    if (found != state.jobs.end())
-        found->second.progress = progress;
 }
 
 void run_job_thread(

@@ -3,7 +3,7 @@
 // Transcription jobs: starting one per video (each on a thread of its own), reading a
 // job's record, cancelling it, and the record changes a running job makes.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "transcribe/transcription_state.hpp"
 
 #include <filesystem>
@@ -13,15 +13,14 @@
 
 namespace morvane {
 
-struct AppState;
-
 std::string job_key(std::string_view channel_id, std::string_view video_id);
 
-// Starts the video's job and gives its new record, or 409 `transcribeRunning` while the
-// video's job runs (a temporary audio file is then deleted). The running check and the
-// new record are one locked step. A thread that cannot start withdraws the record again.
-Result<TranscriptionJob> start_transcription(AppState const& state, std::string const& channel_id,
-    std::string const& video_id, std::filesystem::path audio_path, std::string script, bool delete_audio);
+// Starts the job of the request's video and gives its new record, or 409
+// `transcribeRunning` while the video's job runs (a temporary audio file is then
+// deleted). The running check and the new record are one locked step. A thread that
+// cannot start withdraws the record again.
+Result<TranscriptionJob> start_transcription(
+    std::shared_ptr<TranscriptionState> const& state, TranscriptionRequest request);
 
 // A copy of the video's record (sharing its cancel flag and child slot), or nothing.
 std::optional<TranscriptionJob> get_transcription_job(
@@ -29,11 +28,6 @@ std::optional<TranscriptionJob> get_transcription_job(
 
 // Sets the cancel flag of a running job and ends the child it is running. Never fails.
 void cancel_transcription(TranscriptionState& state, std::string_view channel_id, std::string_view video_id);
-
-// Replace the stage (clearing the progress), or set the progress, of the job under `key`;
-// nothing happens when there is no such job.
-void set_job_stage(TranscriptionState& state, std::string const& key, std::string const& stage);
-void set_job_progress(TranscriptionState& state, std::string const& key, double progress);
 
 TranscriptionJob clone_job(TranscriptionJob const& job);
 

@@ -3,7 +3,7 @@
 // The shared transcription state: one record per video that has had a job, and the
 // install lock that lets one job work at a time.
 
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 
 #include "json/json.hpp"
 #include <atomic>
@@ -55,6 +55,11 @@ struct TranscriptionState {
     std::timed_mutex install_lock;
     TranscriptSaver save_transcript;
 };
+
+// The record changes a running job makes under `key`: replace the stage (clearing the
+// progress), or set the progress; nothing happens when there is no such job.
+void set_job_stage(TranscriptionState& state, std::string const& key, std::string const& stage);
+void set_job_progress(TranscriptionState& state, std::string const& key, double progress);
 
 // The inputs of one job, taken when it starts.
 struct TranscriptionRequest {

@@ -1,5 +1,7 @@
 #include "transcribe/uv_download.hpp"
 
+#include "files/ascii_case.hpp"
+
 #include <cctype>
 #include <curl/curl.h>
 #include <memory>
@@ -51,11 +53,7 @@ namespace {
         auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
         if (!scheme || !host || !port)
             return std::nullopt;
-        for (auto& c : *scheme)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (auto& c : *host)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return Origin { *scheme, *host, *port };
+        return Origin { ascii_lower(*scheme), ascii_lower(*host), *port };
     }
 
     struct Transfer {
@@ -155,7 +153,7 @@ std::expected<std::string, std::string> parse_sha256_file(std::string_view text)
     bool hex = digest.size() == 64;
     for (auto& c : digest) {
         hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii_lower(c);
     }
     if (!hex)
         return std::unexpected(std::string("the checksum file holds no SHA-256 digest"));

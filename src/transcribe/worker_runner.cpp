@@ -2,7 +2,7 @@
 
 #include "i18n/translate.hpp"
 #include "transcribe/child_run.hpp"
-#include "transcribe/transcription_jobs.hpp"
+#include "transcribe/transcription_state.hpp"
 
 #include <cstdio>
 #include <cstdlib>

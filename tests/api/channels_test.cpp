@@ -1,10 +1,9 @@
-#include "api/app_state.hpp"
 #include "api/video_fixture.hpp"
 #include "files/json_file.hpp"
-#include "http/router.hpp"
 #include "i18n/translate.hpp"
 #include "store/identifiers.hpp"
 #include "support/response_bytes.hpp"
+#include "support/route_fixture.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -15,37 +14,23 @@ using morvane::testing::FormPart;
 using morvane::testing::multipart_body;
 using morvane::testing::png_bytes;
 using morvane::testing::read_bytes;
+using morvane::testing::RouteTest;
 using morvane::testing::ScratchDir;
 using morvane::testing::write_bytes;
 
 namespace {
 
-struct ChannelRoutes : ::testing::Test {
-    ScratchDir scratch { "channel-routes" };
+struct ChannelRoutes : RouteTest {
     std::filesystem::path root = scratch / "channels";
-    AppState state;
 
-    ChannelRoutes()
+    ChannelRoutes() : RouteTest("channel-routes")
     {
         std::filesystem::create_directory(root);
         Config config;
         config.base_folder = "  " + root.string() + " ";
         config.eleven_labs_keys = { { "k1", "Key", "sk" } };
-        state.config = std::make_unique<ConfigStore>(scratch / "config.json", scratch / "secret.key", config);
-        state.base_url = "api://localhost";
+        use_config(config);
     }
-
-    HttpResponse send(std::string method, std::string uri, std::string body = {}, HeaderList headers = {})
-    {
-        return route_request(
-            state, HttpRequest { std::move(method), std::move(uri), std::move(headers), std::move(body) });
-    }
-    HttpResponse send_form(std::string method, std::string uri, std::vector<FormPart> const& parts)
-    {
-        return send(std::move(method), std::move(uri), multipart_body(parts),
-            { { "Content-Type", "multipart/form-data; boundary=" + form_boundary } });
-    }
-    Json body_of(HttpResponse const& response) { return parse_json(response.body).value_or(Json("not json")); }
 
     Json create(std::string const& name, std::optional<std::string> picture = std::nullopt)
     {
@@ -62,13 +47,6 @@ struct ChannelRoutes : ::testing::Test {
         for (auto const& channel : body_of(send("GET", uri)))
             names.push_back(channel["name"]);
         return names;
-    }
-    Json error(std::string const& key, std::optional<std::string> field = std::nullopt)
-    {
-        Json body { { "error", translate(key) } };
-        if (field)
-            body["field"] = *field;
-        return body;
     }
 };
 

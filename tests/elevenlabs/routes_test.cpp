@@ -1,8 +1,7 @@
 #include "elevenlabs/fake_key_service.hpp"
-#include "http/router.hpp"
 #include "i18n/translate.hpp"
 #include "support/http_test_server.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/route_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -10,24 +9,22 @@
 using namespace morvane;
 using morvane::testing::fake_key_service;
 using morvane::testing::HttpTestServer;
-using morvane::testing::ScratchDir;
+using morvane::testing::RouteTest;
 
 namespace {
 
-struct ElevenLabsRoutes : ::testing::Test {
-    ScratchDir scratch { "elevenlabs-routes" };
+struct ElevenLabsRoutes : RouteTest {
     HttpTestServer service { fake_key_service };
-    AppState state;
 
-    ElevenLabsRoutes()
+    ElevenLabsRoutes() : RouteTest("elevenlabs-routes")
     {
         Config config;
         config.eleven_labs_keys = { { "live", "Live", "sk_live" }, { "old", "Revoked", "sk_old" } };
-        state.config = std::make_unique<ConfigStore>(scratch / "config.json", scratch / "secret.key", config);
+        use_config(config);
         state.endpoints.elevenlabs_base = service.base_url();
     }
 
-    HttpResponse get(std::string uri) { return route_request(state, HttpRequest { .method = "GET", .uri = uri }); }
+    HttpResponse get(std::string uri) { return send("GET", std::move(uri)); }
 };
 
 Json error_body(std::string message)

@@ -1,16 +1,17 @@
+#include "api/elevenlabs_key_routes.hpp"
 #include "api/voiceover.hpp"
-#include "elevenlabs/key_routes.hpp"
 #include "elevenlabs/queries.hpp"
+#include "http/request_body.hpp"
 #include "i18n/translate.hpp"
 #include "store/identifiers.hpp"
 #include "support/http_test_server.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/route_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace morvane;
 using morvane::testing::HttpTestServer;
-using morvane::testing::ScratchDir;
+using morvane::testing::RouteTest;
 using morvane::testing::TestRequest;
 using morvane::testing::TestResponse;
 
@@ -26,18 +27,16 @@ TestResponse fake_service(TestRequest const& request)
     return TestResponse { .status = 200, .headers = { { "Content-Type", "audio/pcm" } }, .body = "\x01\x02" };
 }
 
-struct Voiceover : ::testing::Test {
-    ScratchDir scratch { "voiceover" };
+struct Voiceover : RouteTest {
     HttpTestServer service { fake_service };
-    AppState state;
     std::filesystem::path video_dir = scratch / "video";
 
-    Voiceover()
+    Voiceover() : RouteTest("voiceover")
     {
         Config config;
         config.eleven_labs_keys
             = { { "k1", "Main", "sk_one" }, { "k2", "Same id", "sk_two" }, { "k1", "Dup", "sk_dup" } };
-        state.config = std::make_unique<ConfigStore>(scratch / "config.json", scratch / "secret.key", config);
+        use_config(config);
         state.endpoints.elevenlabs_base = service.base_url();
         std::filesystem::create_directories(video_dir);
     }

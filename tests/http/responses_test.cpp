@@ -1,4 +1,6 @@
+#include "api/transcription_routes.hpp"
 #include "http/error_response.hpp"
+#include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
 #include "transcribe/job_json.hpp"

@@ -1,5 +1,6 @@
-#include "api/app_state.hpp"
+#include "api/transcription_requests.hpp"
 #include "i18n/translate.hpp"
+#include "support/route_fixture.hpp"
 #include "transcribe/job_json.hpp"
 #include "transcribe/job_run.hpp"
 #include "transcribe/transcription_jobs.hpp"
@@ -27,6 +28,14 @@ namespace {
         bool hold { false };
     };
 
+    Config settings(std::filesystem::path const& dir)
+    {
+        Config config;
+        config.base_folder = (dir / "channels").string();
+        config.whisper_model = "small";
+        return config;
+    }
+
     class TranscriptionJobs : public ::testing::Test {
     protected:
         void SetUp() override
@@ -41,10 +50,6 @@ namespace {
             plan(R"({"duration": 4.0, "segments": [[["Hello", 0.5, 0.9], ["world", 1.0, 1.4]],
                  [["second", 2.0, 2.3], ["line", 2.4, 2.6]]]})");
 
-            Config config;
-            config.base_folder = (dir.path() / "channels").string();
-            config.whisper_model = "small";
-            state.config = std::make_unique<ConfigStore>(dir.path() / "config.json", dir.path() / "key", config);
             state.transcription = std::make_shared<TranscriptionState>(dir.path() / "data" / "whisper",
                 [saved = saved](std::filesystem::path const& folder, std::string const& channel,
                     std::string const& video, std::string const& text) -> Result<void> {
@@ -82,7 +87,7 @@ namespace {
 
         Result<TranscriptionJob> start(std::string channel = "c1", bool temporary = false)
         {
-            return start_transcription(state, channel, "v1", audio, "Hello world.\nSecond line.", temporary);
+            return start_video_transcription(state, channel, "v1", audio, "Hello world.\nSecond line.", temporary);
         }
 
         TranscriptionJob job(std::string channel = "c1")
@@ -114,7 +119,8 @@ namespace {
         TempDir dir;
         FakeUvRelease release { fake_uv_archive(dir.path()) };
         std::shared_ptr<SavedTranscripts> saved = std::make_shared<SavedTranscripts>();
-        AppState state;
+        std::shared_ptr<AppState> shared_state = make_app_state(dir.path(), settings(dir.path()));
+        AppState& state = *shared_state;
         std::filesystem::path audio;
     };
 
@@ -171,7 +177,7 @@ namespace {
         ASSERT_TRUE(start().has_value());
         auto upload = dir.path() / "upload.part";
         write_text(upload, silent_wav());
-        auto refused = start_transcription(state, "c1", "v1", upload, "Script.", true);
+        auto refused = start_video_transcription(state, "c1", "v1", upload, "Script.", true);
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error(), AppError::status(409, "Transcription of this video is already running."));
         EXPECT_FALSE(std::filesystem::exists(upload));
@@ -210,7 +216,7 @@ namespace {
     {
         auto upload = dir.path() / "upload.part";
         write_text(upload, silent_wav());
-        ASSERT_TRUE(start_transcription(state, "c1", "v1", upload, "Hello world.", true).has_value());
+        ASSERT_TRUE(start_video_transcription(state, "c1", "v1", upload, "Hello world.", true).has_value());
         EXPECT_EQ(wait_for_end().status, "done");
         EXPECT_FALSE(std::filesystem::exists(upload));
         EXPECT_TRUE(std::filesystem::exists(audio));

@@ -1,6 +1,8 @@
+#include "api/transcription_requests.hpp"
+#include "http/request_body.hpp"
 #include "i18n/translate.hpp"
+#include "support/route_fixture.hpp"
 #include "transcribe/transcription_jobs.hpp"
-#include "transcribe/transcription_requests.hpp"
 #include "transcribe_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -64,8 +66,6 @@ namespace {
         void SetUp() override
         {
             TranscriptionRequests::SetUp();
-            state.config = std::make_unique<ConfigStore>(dir.path() / "config.json", dir.path() / "key", Config {});
-            state.transcription = std::make_shared<TranscriptionState>(dir.path() / "whisper");
             // The download from the closed port fails, so every job ends at once.
             state.endpoints.uv_base = "http://127.0.0.1:1";
         }
@@ -77,7 +77,8 @@ namespace {
             return get_transcription_job(*state.transcription, "c", "v")->status;
         }
 
-        AppState state;
+        std::shared_ptr<AppState> shared_state = make_app_state(dir.path());
+        AppState& state = *shared_state;
     };
 
     TEST_F(TranscriptionRequestJobs, ExistingAudioChecksTheScriptBeforeTheVideo)

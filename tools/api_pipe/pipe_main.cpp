@@ -1,7 +1,7 @@
 // morvane-api-pipe: runs the program's real start-up (without a window) and router, and
 // serves requests read line by line from stdin, concurrently, answering on stdout.
 //   morvane-api-pipe [--base-url URL] [--elevenlabs-base URL] [--uv-base URL]
-#include "http/api_bridge.hpp"
+#include "api/api_bridge.hpp"
 #include "main/setup_app.hpp"
 #include "pipe_protocol.hpp"
 #include "pipe_shutdown.hpp"

@@ -28,6 +28,8 @@ morvane_require_address_in_pattern(MORVANE_COMMUNITY_ADDRESS MORVANE_COMMUNITY_A
 function(morvane_add_host_rules target)
   file(GLOB rule_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/rules/*.cpp)
   target_sources(${target} PRIVATE ${rule_sources})
+  # The asset table is brotli-packed.
+  target_link_libraries(${target} PUBLIC PkgConfig::BROTLI)
   target_compile_definitions(${target} PRIVATE
     "MORVANE_SUPPORT_ADDRESS_PATTERN=\"${MORVANE_SUPPORT_ADDRESS_PATTERN}\""
     "MORVANE_COMMUNITY_ADDRESS_PATTERN=\"${MORVANE_COMMUNITY_ADDRESS_PATTERN}\"")

@@ -1,6 +1,6 @@
-#include "http/router.hpp"
+#include "api/router.hpp"
 #include "i18n/translate.hpp"
-#include "support/app_state_fixture.hpp"
+#include "support/route_fixture.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The three routes that ask about one stored key: account, models and voices.
+// The three routes that ask ElevenLabs about one stored key: account, models and voices.
 
 #include "api/app_state.hpp"
 #include "elevenlabs/client.hpp"

@@ -1,11 +1,11 @@
 #pragma once
 
-// The one entry of the JSON API: pre-flight, path and query decoding, the route table,
-// error answers and CORS headers on every answer.
+// The one entry of the JSON API: pre-flight, path and query decoding, the program's route
+// table, error answers and CORS headers on every answer.
 
 #include "api/app_state.hpp"
+#include "error/app_error.hpp"
 #include "http/api_request.hpp"
-#include "http/app_error.hpp"
 #include "http/message.hpp"
 
 #include <span>
@@ -25,9 +25,8 @@ struct RouteContext {
 
 using RouteHandler = Result<HttpResponse> (*)(RouteContext const&);
 
-// A row of a route table. The pattern's pieces are literal segments, ":name" for one
-// captured segment, or a final "*" for every remaining segment (none included). Method
-// "*" serves every method; OPTIONS never reaches a table. Rows must not overlap.
+// A row of a route table, matched by `find_route` (http/route_match.hpp): method "*"
+// serves every method; OPTIONS never reaches a table. Rows must not overlap.
 struct Route {
     std::string_view method;
     std::string_view pattern;

@@ -1,6 +1,4 @@
-#include "http/app_error.hpp"
-
-#include "i18n/translate.hpp"
+#include "error/app_error.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -10,11 +8,6 @@ namespace morvane {
 AppError internal_from_io(std::error_code const& error)
 {
     return AppError::internal(error.message() + " (os error " + std::to_string(error.value()) + ")");
-}
-
-AppError bad_request_error()
-{
-    return AppError::bad_request(translate("badRequest"));
 }
 
 namespace {

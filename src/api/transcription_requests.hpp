@@ -1,11 +1,11 @@
 #pragma once
 
 // The transcription side of the audio requests: the script check, the choice of the
-// video's audio, and starting a job on an uploaded WAV. The video router resolves the
-// channel, the video folder and the audio list, then calls these.
+// video's audio, and starting a job with the settings of the moment. The video router
+// resolves the channel, the video folder and the audio list, then calls these.
 
 #include "api/app_state.hpp"
-#include "http/app_error.hpp"
+#include "error/app_error.hpp"
 #include "store/media_files.hpp"
 #include "store/video_media.hpp"
 #include "transcribe/transcription_state.hpp"
@@ -27,6 +27,11 @@ Result<std::string> require_script(Json const& body);
 // field "needWav").
 Result<std::filesystem::path> choose_transcription_audio(
     std::vector<MediaFile> const& audio_files, std::filesystem::path const& video_folder);
+
+// Starts the video's job (`start_transcription`) with the transcription settings and the
+// download address as they are now.
+Result<TranscriptionJob> start_video_transcription(AppState const& state, std::string const& channel_id,
+    std::string const& video_id, std::filesystem::path audio_path, std::string script, bool delete_audio);
 
 // The video's folder and its audio files, as the video router finds them.
 struct VideoAudio {

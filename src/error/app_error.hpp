@@ -49,9 +49,6 @@ using Result = std::expected<T, AppError>;
 // An I/O failure as an Internal error: the system's message, then " (os error N)".
 AppError internal_from_io(std::error_code const& error);
 
-// The bad-request error with the translated `badRequest` text.
-AppError bad_request_error();
-
 // A Validation error; the message is already translated.
 inline AppError validation_error(std::string message, std::string field)
 {

@@ -1,19 +1,18 @@
-#include "http/router.hpp"
+#include "api/router.hpp"
 
 #include "api/channel_handlers.hpp"
 #include "api/channel_settings_handlers.hpp"
+#include "api/elevenlabs_key_routes.hpp"
 #include "api/schedule.hpp"
 #include "api/settings_handlers.hpp"
 #include "api/video_routes.hpp"
-#include "elevenlabs/key_routes.hpp"
 #include "elevenlabs/queries.hpp"
 #include "http/error_response.hpp"
 #include "http/responses.hpp"
-#include "http/url_decoding.hpp"
+#include "http/route_match.hpp"
 #include "i18n/translate.hpp"
 
 #include <array>
-#include <vector>
 
 namespace morvane {
 
@@ -64,72 +63,19 @@ namespace {
             [](RouteContext const& r) { return route_video_request(r.state, r.request, r.params[0], r.rest); } },
     });
 
-    struct Match {
-        std::vector<std::string> params;
-        std::size_t rest_from { 0 };
-    };
-
-    std::optional<Match> match_pattern(std::string_view pattern, std::vector<std::string> const& segments)
-    {
-        Match match;
-        std::size_t index = 0;
-        while (!pattern.empty()) {
-            if (pattern.front() == '/') {
-                pattern.remove_prefix(1);
-                continue;
-            }
-            auto piece = pattern.substr(0, pattern.find('/'));
-            pattern.remove_prefix(piece.size());
-            if (piece == "*") {
-                match.rest_from = index;
-                return match;
-            }
-            if (index == segments.size())
-                return std::nullopt;
-            if (piece.starts_with(':'))
-                match.params.push_back(segments[index]);
-            else if (piece != segments[index])
-                return std::nullopt;
-            ++index;
-        }
-        if (index != segments.size())
-            return std::nullopt;
-        match.rest_from = index;
-        return match;
-    }
-
-    ApiRequest make_api_request(HttpRequest request)
-    {
-        std::string_view uri = request.uri;
-        auto question = uri.find('?');
-        ApiRequest api;
-        api.segments = split_request_path(uri.substr(0, question));
-        if (question != std::string_view::npos)
-            api.query = parse_form_urlencoded(uri.substr(question + 1));
-        api.method = request.method;
-        api.request = std::move(request);
-        return api;
-    }
-
     Result<HttpResponse> dispatch(AppState const& state, ApiRequest const& request, std::span<Route const> table)
     {
-        for (auto const& route : table) {
-            if (route.method != "*" && route.method != request.method)
-                continue;
-            auto match = match_pattern(route.pattern, request.segments);
-            if (!match)
-                continue;
-            std::span<std::string const> rest(request.segments.begin() + match->rest_from, request.segments.end());
-            return route.handler(RouteContext { state, request, match->params, rest });
-        }
-        return route_not_found(RouteContext { state, request, {}, {} });
+        auto found = find_route(table, request.method, request.segments);
+        if (!found)
+            return route_not_found(RouteContext { state, request, {}, {} });
+        return found->row.handler(RouteContext { state, request, found->match.params, found->match.rest });
     }
 
     HttpResponse answer(AppState const& state, HttpRequest request, std::span<Route const> table)
     {
         if (request.method == "OPTIONS")
             return preflight_response();
-        auto api = make_api_request(std::move(request));
+        auto api = decode_api_request(std::move(request));
         auto result = dispatch(state, api, table);
         return result ? std::move(*result) : error_response(result.error());
     }

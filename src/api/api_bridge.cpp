@@ -1,9 +1,9 @@
-#include "http/api_bridge.hpp"
+#include "api/api_bridge.hpp"
 
+#include "api/router.hpp"
 #include "http/blocking_pool.hpp"
 #include "http/error_response.hpp"
 #include "http/responses.hpp"
-#include "http/router.hpp"
 
 #include <atomic>
 #include <cstdio>

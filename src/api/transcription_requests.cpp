@@ -1,4 +1,4 @@
-#include "transcribe/transcription_requests.hpp"
+#include "api/transcription_requests.hpp"
 
 #include "api/form_checks.hpp"
 #include "files/wav_header.hpp"
@@ -46,6 +46,24 @@ Result<std::filesystem::path> choose_transcription_audio(
     return audio;
 }
 
+Result<TranscriptionJob> start_video_transcription(AppState const& state, std::string const& channel_id,
+    std::string const& video_id, std::filesystem::path audio_path, std::string script, bool delete_audio)
+{
+    auto config = current_config(*state.config);
+    return start_transcription(state.transcription,
+        TranscriptionRequest {
+            .base_folder = config.base_folder,
+            .channel_id = channel_id,
+            .video_id = video_id,
+            .audio_path = std::move(audio_path),
+            .script = std::move(script),
+            .whisper_model = config.whisper_model,
+            .whisper_language = config.whisper_language,
+            .delete_audio = delete_audio,
+            .uv_base = state.endpoints.uv_base,
+        });
+}
+
 Result<TranscriptionJob> transcribe_existing_audio(AppState const& state, std::string_view body,
     std::string const& channel_id, std::string const& video_id, std::function<Result<VideoAudio>()> const& video_audio)
 {
@@ -53,7 +71,7 @@ Result<TranscriptionJob> transcribe_existing_audio(AppState const& state, std::s
     auto script = TRY(require_script(json));
     auto video = TRY(video_audio());
     auto audio = TRY(choose_transcription_audio(video.files, video.folder));
-    return start_transcription(state, channel_id, video_id, std::move(audio), std::move(script), false);
+    return start_video_transcription(state, channel_id, video_id, std::move(audio), std::move(script), false);
 }
 
 Result<TranscriptionJob> finish_transcribe_upload(AppState const& state, std::string_view body,
@@ -62,7 +80,7 @@ Result<TranscriptionJob> finish_transcribe_upload(AppState const& state, std::st
     auto json = try_parse_json(body).value_or(Json(nullptr));
     auto script = require_script(json);
     if (script && is_pcm16_wav(part_file))
-        return start_transcription(state, channel_id, video_id, part_file, std::move(*script), true);
+        return start_video_transcription(state, channel_id, video_id, part_file, std::move(*script), true);
 
     std::error_code ignored;
     std::filesystem::remove(part_file, ignored);

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "files/names.hpp"
+
+#include "gtest/gtest.h"

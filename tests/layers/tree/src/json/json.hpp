@@ -1,0 +1,5 @@
+#pragma once
+
+#include "i18n/translate.hpp"
+
+#include <nlohmann/json.hpp>
