@@ -1,7 +1,7 @@
 // Peak memory of the API pipe while it answers a whole file: a small one, then a sparse
 // 2 GiB one. The answer is streamed, so the peak must not grow with the file; the printed
 // ratio is the share of the extra file size that showed up in the peak (limit 0.01).
-#include "platform/process.hpp"
+#include "pipe_process.hpp"
 #include "store/identifiers.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -32,22 +32,9 @@ Served serve_render(ScratchDir const& scratch, uint64_t size)
     auto const root = scratch / "channels";
     auto const video = root / "Travel" / "1. Trip";
     fs::create_directories(video);
-    fs::create_directories(scratch / "config");
     std::ofstream(video / "render.mp4").close();
     fs::resize_file(video / "render.mp4", size);
-    morvane::testing::write_bytes(
-        scratch / "config/config.json", to_compact_json(Json { { "baseFolder", root.string() } }));
-
-    std::error_code ignored;
-    auto const self = fs::read_symlink("/proc/self/exe", ignored);
-    auto child = spawn_process(ProcessSpec {
-        .program = self.parent_path() / "morvane-api-pipe",
-        .env = { { "HOME", scratch.path().string() }, { "XDG_DATA_HOME", (scratch / "data").string() },
-            { "XDG_CONFIG_HOME", (scratch / "xdg").string() },
-            { "MORVANE_CONFIG_DIR", (scratch / "config").string() } },
-        .stdin_mode = StreamMode::Pipe,
-        .stdout_mode = StreamMode::Pipe,
-    });
+    auto child = bench::spawn_api_pipe(scratch, root);
     if (!child)
         return {};
     auto const uri = "/channels/" + folder_id("Travel") + "/videos/" + folder_id("1. Trip") + "/editor/videos/"

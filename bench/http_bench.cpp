@@ -1,5 +1,5 @@
 // The request path's hot spots: the health route through the router, a 2 MiB multipart
-// body, and an 8 MiB range answer against plain pread of the same bytes.
+// body, and a sequence of 8 MiB range answers against plain pread of the same bytes.
 #include "api/router.hpp"
 #include "http/file_response.hpp"
 #include "http/request_body.hpp"
@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace morvane;
@@ -62,7 +64,7 @@ void BM_MultipartRead2MiB(benchmark::State& bench)
 }
 BENCHMARK(BM_MultipartRead2MiB);
 
-constexpr std::size_t range_file_size = 20 * 1024 * 1024;
+constexpr std::size_t range_file_size = 64 * 1024 * 1024;
 constexpr std::size_t range_size = 8 * 1024 * 1024;
 
 std::filesystem::path write_range_file(ScratchDir const& dir)
@@ -72,22 +74,43 @@ std::filesystem::path write_range_file(ScratchDir const& dir)
     return path;
 }
 
+long minor_faults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// A player reading the file front to back: one open range after another, each answered into
+// a fresh body that is let go before the next request. In the program the web view's own
+// allocations come between answers and the heap gives freed pages back, so a body seldom
+// lands on warm pages; malloc_trim gives them back here too, and page_faults_per_answer
+// shows that each answer pays for fresh ones.
 void BM_RangeAnswer8MiB(benchmark::State& bench)
 {
     ScratchDir dir("bench");
     FileDescription const file { write_range_file(dir), "video/mp4", range_file_size };
     ApiRequest request;
     request.method = "GET";
-    request.request.headers.emplace_back("Range", "bytes=1048576-");
+    request.request.headers.emplace_back("Range", "");
+    std::size_t offset = 0;
+    long const faults_before = minor_faults();
     for (auto _ : bench) {
-        auto response = serve_file_range(request, file);
-        benchmark::DoNotOptimize(response);
+        request.request.headers[0].second = "bytes=" + std::to_string(offset) + "-";
+        offset = (offset + range_size) % range_file_size;
+        if (auto response = serve_file_range(request, file); !response || response->body.size() != range_size) {
+            bench.SkipWithError("the range was not answered");
+            break;
+        }
+        malloc_trim(0);
     }
+    bench.counters["page_faults_per_answer"]
+        = static_cast<double>(minor_faults() - faults_before) / static_cast<double>(bench.iterations());
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * range_size));
 }
 BENCHMARK(BM_RangeAnswer8MiB)->Unit(benchmark::kMicrosecond);
 
-// The floor the range answer is measured against: the same bytes read with pread into a
+// The floor the range answer is measured against: the same ranges read with pread into a
 // buffer that is already there.
 void BM_Pread8MiBBaseline(benchmark::State& bench)
 {
@@ -95,15 +118,17 @@ void BM_Pread8MiBBaseline(benchmark::State& bench)
     auto path = write_range_file(dir);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::string buffer(range_size, '\0');
+    std::size_t offset = 0;
     for (auto _ : bench) {
         std::size_t done = 0;
         while (done < range_size) {
-            auto got = pread(fd, buffer.data() + done, range_size - done, static_cast<off_t>(1048576 + done));
+            auto got = pread(fd, buffer.data() + done, range_size - done, static_cast<off_t>(offset + done));
             if (got <= 0)
                 break;
             done += static_cast<std::size_t>(got);
         }
         benchmark::DoNotOptimize(buffer.data());
+        offset = (offset + range_size) % range_file_size;
     }
     close(fd);
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * range_size));

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Start-up cost: process start to first paint of the page, build/bin/morvane against a bare
-WebKitGTK window loading a static page, both under one Xvfb on this machine.
+"""Start-up cost: process start until the shell's header is drawn, build/bin/morvane against a
+bare WebKitGTK window loading a static page with the same text, both under one Xvfb on this
+machine.
 
     bench/startup/run.py [build/bin/morvane] [--runs N]
 
-First paint is reported by each program once its page has run two animation frames after
-loading (the program does so when MORVANE_TRACE_STARTUP is set). The aim is a median within
-1.3 x the bare window's."""
+Each program reports the moment once its page holds the header's text, its typefaces have
+loaded and two animation frames have run (the program does so when MORVANE_TRACE_STARTUP is
+set). The aim is a median within 1.3 x the bare window's."""
 import argparse
 import os
 import shlex
@@ -35,15 +36,15 @@ def build_bare(out):
     subprocess.run(["g++", "-O2", "-o", str(out), str(here / "bare_view.cpp"), *shlex.split(flags)], check=True)
 
 
-def first_paint_ms(command, env):
-    """Wall time from spawning the process to its first-paint line."""
+def header_drawn_ms(command, env):
+    """Wall time from spawning the process to its header-drawn line."""
     began = time.monotonic()
     process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         for line in process.stderr:
-            if line.startswith("morvane-startup first-paint"):
+            if line.startswith("morvane-startup header-drawn"):
                 return (time.monotonic() - began) * 1000
-        raise RuntimeError(f"{command[0]} ended without painting")
+        raise RuntimeError(f"{command[0]} ended without drawing its header")
     finally:
         process.kill()
         process.wait()
@@ -63,12 +64,12 @@ def main():
         env.update(HOME=home, DISPLAY=display, GDK_BACKEND="x11", NO_AT_BRIDGE="1", MORVANE_TRACE_STARTUP="1")
         try:
             # One untimed run each fills the page cache and creates the program's folders.
-            first_paint_ms([str(bare)], env)
-            first_paint_ms([args.program], env)
+            header_drawn_ms([str(bare)], env)
+            header_drawn_ms([args.program], env)
             times = {"bare": [], "morvane": []}
             for _ in range(args.runs):
-                times["bare"].append(first_paint_ms([str(bare)], env))
-                times["morvane"].append(first_paint_ms([args.program], env))
+                times["bare"].append(header_drawn_ms([str(bare)], env))
+                times["morvane"].append(header_drawn_ms([args.program], env))
         finally:
             xvfb.terminate()
             xvfb.wait()

@@ -92,21 +92,27 @@ namespace {
         g_main_loop_quit(runtime.loop.get());
     }
 
-    // Start-up timing for bench/startup: the page has painted once two frames have run.
-    void trace_first_paint(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+    // Start-up timing for bench/startup: the shell's header has been drawn once its text is in
+    // the page, its typefaces have loaded and two frames have run. Laying the header out
+    // starts the loads of its typefaces, so that fonts.ready waits for them.
+    void trace_header_drawn(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     {
         auto& runtime = *static_cast<HostRuntime*>(data);
         if (event != WEBKIT_LOAD_FINISHED)
             return;
-        g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(trace_first_paint), data);
+        g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(trace_header_drawn), data);
         auto load_ms = (g_get_monotonic_time() - runtime.started_us) / 1000;
         std::cerr << "morvane-startup load-finished " << load_ms << "\n";
         webkit_web_view_evaluate_javascript(
-            view, "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))", -1, nullptr, nullptr,
-            nullptr,
+            view,
+            "new Promise(done => { const look = () => { const header = document.querySelector('header');"
+            " if (!header?.textContent.includes('Morvane')) return requestAnimationFrame(look);"
+            " header.getBoundingClientRect();"
+            " document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(done))); }; look(); })",
+            -1, nullptr, nullptr, nullptr,
             [](GObject*, GAsyncResult*, gpointer started) {
                 auto ms = (g_get_monotonic_time() - *static_cast<gint64*>(started)) / 1000;
-                std::cerr << "morvane-startup first-paint " << ms << "\n";
+                std::cerr << "morvane-startup header-drawn " << ms << "\n";
             },
             &runtime.started_us);
     }
@@ -136,7 +142,7 @@ WebKitWebView* create_page_view(HostRuntime& runtime)
     g_signal_connect(view, "close", G_CALLBACK(close_view), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(report_web_process_end), nullptr);
     if (runtime.trace_startup)
-        g_signal_connect(view, "load-changed", G_CALLBACK(trace_first_paint), &runtime);
+        g_signal_connect(view, "load-changed", G_CALLBACK(trace_header_drawn), &runtime);
     attach_drop_target(runtime, view);
     return view;
 }

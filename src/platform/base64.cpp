@@ -10,31 +10,38 @@ namespace {
     constexpr std::string_view standard_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     constexpr std::string_view url_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
+    // Bodies of many MiB pass through here (the API pipe), so the loops write through a
+    // pointer into text sized once, a whole group at a time.
     std::string encode(std::string_view bytes, std::string_view alphabet, bool pad)
     {
+        auto const* in = reinterpret_cast<unsigned char const*>(bytes.data());
+        std::size_t const whole = bytes.size() / 3;
+        std::size_t const left = bytes.size() % 3;
+        std::size_t const size = whole * 4 + (left == 0 ? 0 : pad ? 4 : left + 1);
+        char const* digits = alphabet.data();
         std::string out;
-        out.reserve((bytes.size() + 2) / 3 * 4);
-        std::size_t i = 0;
-        for (; i + 3 <= bytes.size(); i += 3) {
-            uint32_t n = static_cast<uint8_t>(bytes[i]) << 16 | static_cast<uint8_t>(bytes[i + 1]) << 8
-                | static_cast<uint8_t>(bytes[i + 2]);
-            out += alphabet[n >> 18];
-            out += alphabet[(n >> 12) & 63];
-            out += alphabet[(n >> 6) & 63];
-            out += alphabet[n & 63];
-        }
-        std::size_t left = bytes.size() - i;
-        if (left == 0)
-            return out;
-        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-        if (left == 2)
-            n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        out += alphabet[n >> 18];
-        out += alphabet[(n >> 12) & 63];
-        if (left == 2)
-            out += alphabet[(n >> 6) & 63];
-        if (pad)
-            out.append(3 - left, '=');
+        // g++ 12 hands the operation the grown capacity, not `size`: write only `size`.
+        out.resize_and_overwrite(size, [&](char* o, std::size_t) {
+            for (std::size_t group = 0; group < whole; ++group, in += 3, o += 4) {
+                uint32_t n = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+                o[0] = digits[n >> 18];
+                o[1] = digits[(n >> 12) & 63];
+                o[2] = digits[(n >> 6) & 63];
+                o[3] = digits[n & 63];
+            }
+            if (left != 0) {
+                uint32_t n = uint32_t(in[0]) << 16 | (left == 2 ? uint32_t(in[1]) << 8 : 0);
+                o[0] = digits[n >> 18];
+                o[1] = digits[(n >> 12) & 63];
+                if (left == 2)
+                    o[2] = digits[(n >> 6) & 63];
+                if (pad) {
+                    o[2 + (left == 2)] = '=';
+                    o[3] = '=';
+                }
+            }
+            return size;
+        });
         return out;
     }
 
@@ -51,24 +58,39 @@ namespace {
     // is not a canonical encoding.
     std::optional<std::string> decode(std::string_view text, std::array<int8_t, 256> const& table)
     {
-        if (text.size() % 4 == 1)
+        std::size_t const whole = text.size() / 4;
+        std::size_t const left = text.size() % 4;
+        if (left == 1)
             return std::nullopt;
+        std::size_t const size = whole * 3 + (left == 0 ? 0 : left - 1);
+        auto const* in = reinterpret_cast<unsigned char const*>(text.data());
+        bool valid = true;
         std::string out;
-        out.reserve(text.size() / 4 * 3 + 2);
-        uint32_t buffer = 0;
-        int bits = 0;
-        for (char c : text) {
-            int8_t value = table[static_cast<uint8_t>(c)];
-            if (value < 0)
-                return std::nullopt;
-            buffer = buffer << 6 | static_cast<uint32_t>(value);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                out += static_cast<char>((buffer >> bits) & 0xFF);
+        out.resize_and_overwrite(size, [&](char* o, std::size_t) {
+            // A character outside the alphabet reads as -1, which sets the sign of `bad`.
+            int32_t bad = 0;
+            for (std::size_t group = 0; group < whole; ++group, in += 4, o += 3) {
+                int32_t a = table[in[0]], b = table[in[1]], c = table[in[2]], d = table[in[3]];
+                bad |= a | b | c | d;
+                uint32_t n = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+                o[0] = static_cast<char>(n >> 16);
+                o[1] = static_cast<char>(n >> 8);
+                o[2] = static_cast<char>(n);
             }
-        }
-        if ((buffer & ((1u << bits) - 1)) != 0)
+            if (left != 0) {
+                int32_t a = table[in[0]], b = table[in[1]], c = left == 3 ? table[in[2]] : 0;
+                bad |= a | b | c;
+                uint32_t n = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6;
+                // The bits below the last whole byte must be zero.
+                bad |= (n & (left == 2 ? 0xFFFF : 0xFF)) != 0 ? -1 : 0;
+                o[0] = static_cast<char>(n >> 16);
+                if (left == 3)
+                    o[1] = static_cast<char>(n >> 8);
+            }
+            valid = bad >= 0;
+            return size;
+        });
+        if (!valid)
             return std::nullopt;
         return out;
     }

@@ -195,6 +195,24 @@ TEST(ApiPipe, AnswersEachRequestLineWithItsIdStatusHeadersAndBody)
     EXPECT_NE(run.errors.find("bad request line"), std::string::npos);
 }
 
+// A line of many MiB arrives in many reads; the last line may lack its line feed.
+TEST(ApiPipe, ReadsLinesOfManyMiBAndALastLineWithoutItsLineFeed)
+{
+    ScratchDir home;
+    std::string body(5 * 1024 * 1024 + 1, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7 % 253);
+    auto input = request_line(1, "GET", "/health", Json::array(), body) + request_line(2, "GET", "/health");
+    input.pop_back();
+
+    auto run = run_pipe(home, input);
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    for (int id : { 1, 2 }) {
+        ASSERT_NE(answer_for(run, id), nullptr) << id;
+        EXPECT_EQ((*answer_for(run, id))["status"], 200) << id << ": " << run.errors;
+    }
+}
+
 TEST(ApiPipe, SlowRequestDoesNotHoldUpTheNextAndEndOfInputWaitsForIt)
 {
     morvane::testing::HttpTestServer service([](morvane::testing::TestRequest const&) {

@@ -56,3 +56,49 @@ TEST(PipeProtocol, FileBodyIsWrittenInPiecesAndAShortenedFileEndsInAnError)
     auto plain = written_answer(HttpResponse { .status = 404, .body = "{}" });
     EXPECT_EQ(to_compact_json(plain), R"({"id":7,"status":404,"headers":[],"body_b64":"e30="})");
 }
+
+// A body is read straight from the line where JSON would read it the same; every other
+// spelling goes through the document reader and must come out as the JSON says.
+TEST(PipeProtocol, RequestBodyReadsAsTheJsonSaysWhateverItsSpelling)
+{
+    struct Case {
+        std::string_view line;
+        std::optional<std::string> body; // none: the line is refused
+        Json id;
+        std::string_view error;
+    };
+    Case const cases[] = {
+        { R"({"id":1,"method":"PUT","uri":"/x","body_b64":"QUJD"})", "ABC", 1, "" },
+        { R"( {"body_b64" : "QUI=", "id":2,"method":"PUT","uri":"/x"} )", "AB", 2, "" },
+        { R"({"id":3,"method":"PUT","uri":"/x","body_b64":""})", "", 3, "" },
+        { R"({"id":4,"method":"PUT","uri":"/x","body_b64":null})", "", 4, "" },
+        { R"({"id":5,"method":"PUT","uri":"/x","body_b64":"Pz8\/"})", "???", 5, "" },
+        { R"({"id":6,"method":"PUT","uri":"/x","body\u005fb64":"QUJD"})", "ABC", 6, "" },
+        { R"({"id":7,"method":"PUT","uri":"/x","body_b64":"QQ==","body_b64":"QUJD"})", "ABC", 7, "" },
+        { R"({"id":{"body_b64":"QQ=="},"method":"PUT","uri":"/x \"body_b64\":","body_b64":"QUJD"})", "ABC",
+            Json { { "body_b64", "QQ==" } }, "" },
+        { R"({"id":{"body_b64":"QQ=="},"method":"PUT","uri":"/x"})", "", Json { { "body_b64", "QQ==" } }, "" },
+        { R"({"id":9,"method":"PUT","uri":"/x","body_b64":"QUJ"})", std::nullopt, 9,
+            "\"body_b64\" must be base64 text" },
+        { "{\"id\":10,\"method\":\"PUT\",\"uri\":\"/x\",\"body_b64\":\"QU\tJD\"}", std::nullopt, nullptr,
+            "the line is not one JSON object" },
+        { R"({"id":11,"method":"PUT","body_b64":"QUJD"})", std::nullopt, 11, "\"method\" and \"uri\" must be strings" },
+        { R"({"id":12,"method":"PUT","uri":"/x","body_b64":"QUJD"} {})", std::nullopt, nullptr,
+            "the line is not one JSON object" },
+        { R"([{"id":13,"method":"PUT","uri":"/x","body_b64":"QUJD"}])", std::nullopt, nullptr,
+            "the line is not one JSON object" },
+    };
+    for (auto const& c : cases) {
+        auto request = pipe::parse_pipe_request(c.line);
+        if (c.body) {
+            ASSERT_TRUE(request.has_value()) << c.line << ": " << request.error().message;
+            EXPECT_EQ(request->request.body, *c.body) << c.line;
+            EXPECT_EQ(request->id, c.id) << c.line;
+            EXPECT_EQ(request->request.uri.substr(0, 2), "/x") << c.line;
+        } else {
+            ASSERT_FALSE(request.has_value()) << c.line;
+            EXPECT_EQ(request.error().message, c.error) << c.line;
+            EXPECT_EQ(request.error().id, c.id) << c.line;
+        }
+    }
+}

@@ -6,13 +6,18 @@
 #include "pipe_protocol.hpp"
 #include "pipe_shutdown.hpp"
 
+#include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +37,76 @@ public:
 
 private:
     std::mutex m_lock;
+};
+
+// Each line of the input without its line feed, the last one even without one. A request
+// line of many MiB (a render piece) is read in large pieces straight into one buffer, which
+// keeps its size for the next, and handed over in place.
+class LineReader {
+public:
+    explicit LineReader(int fd) : m_fd(fd) { }
+
+    // The view holds until the next call; none at the end of the input.
+    std::optional<std::string_view> next()
+    {
+        m_start = m_next;
+        while (true) {
+            auto const* end = m_scanned == m_end
+                ? nullptr
+                : static_cast<char const*>(std::memchr(m_data.get() + m_scanned, '\n', m_end - m_scanned));
+            if (end) {
+                auto const length = static_cast<std::size_t>(end - m_data.get()) - m_start;
+                m_next = m_scanned = m_start + length + 1;
+                return std::string_view(m_data.get() + m_start, length);
+            }
+            m_scanned = m_end;
+            if (m_ended) {
+                if (m_start == m_end)
+                    return std::nullopt;
+                m_next = m_end;
+                return std::string_view(m_data.get() + m_start, m_end - m_start);
+            }
+            read_more();
+        }
+    }
+
+private:
+    static constexpr std::size_t read_size = 1 << 20;
+
+    void read_more()
+    {
+        if (m_start > 0) {
+            std::memmove(m_data.get(), m_data.get() + m_start, m_end - m_start);
+            m_end -= m_start;
+            m_scanned -= m_start;
+            m_start = 0;
+        }
+        if (m_capacity - m_end < read_size) {
+            auto const capacity = std::max(m_capacity * 2, m_end + read_size);
+            auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+            if (m_end > 0)
+                std::memcpy(grown.get(), m_data.get(), m_end);
+            m_data = std::move(grown);
+            m_capacity = capacity;
+        }
+        ssize_t got;
+        do
+            got = ::read(m_fd, m_data.get() + m_end, read_size);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            m_ended = true;
+        else
+            m_end += static_cast<std::size_t>(got);
+    }
+
+    int m_fd;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity { 0 };
+    std::size_t m_start { 0 }; // the line being read
+    std::size_t m_scanned { 0 }; // no line feed before this, from m_start
+    std::size_t m_end { 0 }; // what has been read
+    std::size_t m_next { 0 }; // after the line handed over
+    bool m_ended { false };
 };
 
 class InFlight {
@@ -103,14 +178,17 @@ int main(int argc, char** argv)
     // A reader that goes away must not kill requests still being served.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Bodies of many MiB pass both ways: larger pipe buffers wake the other side less often.
+    for (int fd : { STDIN_FILENO, STDOUT_FILENO })
+        (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+
     AnswerWriter writer;
     InFlight in_flight;
-    std::ios::sync_with_stdio(false);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
+    LineReader input(STDIN_FILENO);
+    while (auto line = input.next()) {
+        if (line->find_first_not_of(" \t\r") == std::string_view::npos)
             continue;
-        auto request = pipe::parse_pipe_request(line);
+        auto request = pipe::parse_pipe_request(*line);
         if (!request) {
             std::fprintf(stderr, "morvane-api-pipe: bad request line: %s\n", request.error().message.c_str());
             // A line that names its id still gets its answer, so the caller never waits.
