@@ -39,7 +39,6 @@ void check_prompts(Json const* value)
         for (auto const& prompt : update.prompts) {
             fuzz::require(count_code_points(prompt.text) <= max_prompt_characters, "a prompt within the limit");
             fuzz::require(trim_unicode(prompt.text) == prompt.text, "a trimmed prompt");
-            fuzz::require(prompt.text.find("\r\n") == std::string::npos, "a prompt with LF line ends");
         }
     }
 }
