@@ -1,5 +1,5 @@
 // The editor step of the video page through the real backend: its layout, moves and trims with
-// snapping, vertical drags, cuts, the clip properties, files and effects, the reset and the leave
+// snapping, vertical drags, cuts, the inspector, files and effects, the reset and the leave
 // guard, each checked by the editor.json that "Save project" leaves in the video folder.
 import { mkdir, readFile } from "node:fs/promises";
 import path from "node:path";
@@ -92,7 +92,7 @@ const byKind = (project, kind) => project.clips.filter((item) => item.kind === k
 
 export const flows = [
   [
-    "the editor opens on its layout; a snapped move, a trim, a vertical drag, a cut and the clip properties are saved",
+    "the editor opens on its layout; a snapped move, a trim, a vertical drag, a cut and the inspector are saved",
     async (page, { origin, backend, assert }) => {
       await acceptAgreement(backend);
       const video = await makeVideo(backend);
@@ -104,7 +104,7 @@ export const flows = [
 
       // "＋ Text" adds a 3 s text at the playhead (0); moved 4.85 s its end lands 3 px before 8 s and snaps there.
       await page.getByRole("button", { name: "＋ Text" }).click();
-      await page.locator("[data-clip-properties]").waitFor();
+      await page.locator("[data-inspector]").waitFor();
       await page.getByText("Unsaved changes").waitFor();
       await drag(page, clip(page, "Text"), { dx: 4.85 * zoom });
       // The end is trimmed 3.9 s further and snaps to the audio's end at 12 s.
@@ -126,11 +126,11 @@ export const flows = [
       await page.getByRole("button", { name: "Cut", exact: true }).click();
       await page.getByText(/Drag clips with the mouse/).waitFor();
 
-      // The clip properties: the text and a position beyond the frame.
+      // The inspector: the text and a position beyond the frame.
       await clip(page, "Text").click();
-      const properties = page.locator("[data-clip-properties]");
-      await properties.getByLabel("Text", { exact: true }).fill("Hello");
-      await properties.getByLabel("X (center)").fill("-20");
+      const inspector = page.locator("[data-inspector]");
+      await inspector.getByLabel("Text", { exact: true }).fill("Hello");
+      await inspector.getByLabel("X (center)").fill("-20");
       project = await saveAndRead(page, video);
       const edited = byKind(project, "text")[0];
       assert.deepEqual([edited.text, edited.x, edited.start, edited.duration], ["Hello", -0.2, 4, 7]);
@@ -256,7 +256,7 @@ export const flows = [
     },
   ],
   [
-    "looks: idle, cut mode and the clip properties",
+    "looks: idle, cut mode and the inspector",
     async (page, env) => {
       const video = await makeVideo(env.backend);
       const ready = async (target) =>
@@ -269,10 +269,10 @@ export const flows = [
         await clickAt(target, 6);
         await target.locator("[data-cut-layer]").waitFor();
       });
-      await shootEveryLook(page, env, "editor-properties", video.page, async (target) => {
+      await shootEveryLook(page, env, "editor-inspector", video.page, async (target) => {
         await ready(target);
         await target.locator("[data-clip]").first().click();
-        await target.locator("[data-clip-properties]").waitFor();
+        await target.locator("[data-inspector]").waitFor();
       });
     },
   ],
