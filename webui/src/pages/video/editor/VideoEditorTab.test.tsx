@@ -139,5 +139,21 @@ describe("opening the step", () => {
     rerender({ active: false });
     await act(async () => late.resolve());
     expect(screen.getByText("Loading the project…")).toBeTruthy();
+    expect((button("Refresh") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("an edit before the project has loaded changes nothing and marks nothing unsaved", async () => {
+    const late = deferred();
+    open.mockImplementationOnce(async () => {
+      await late.promise;
+      return opening(emptyProject());
+    });
+    const { onUnsavedChange } = renderTab();
+    fireEvent.click(screen.getByLabelText("Show subtitles"));
+    await act(async () => late.resolve());
+    await waitFor(() => expect((button("＋ Text") as HTMLButtonElement).disabled).toBe(false));
+    expect(onUnsavedChange).not.toHaveBeenCalledWith(true);
+    expect(screen.queryByText("Unsaved changes")).toBeNull();
+    expect((screen.getByLabelText("Show subtitles") as HTMLInputElement).checked).toBe(false);
   });
 });
