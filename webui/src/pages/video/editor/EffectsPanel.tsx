@@ -226,7 +226,7 @@ export function EffectsPanel(props: EffectsPanelProps) {
                 value={motion.mode}
                 onChange={(event) => props.onMotionChange({ mode: event.target.value as MotionMode })}
                 onKeyDown={ignoreEnter}
-                className={cx(inputClass, "mt-1.5 h-10 px-3 font-normal")}
+                className={cx(inputClass, "mt-1.5 font-normal")}
               >
                 {shownModes.map((mode) => (
                   <option key={mode} value={mode}>

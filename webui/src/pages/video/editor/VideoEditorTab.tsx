@@ -300,7 +300,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
     <div className="flex flex-col gap-4" data-editor="">
       {error && <Alert tone="error">{error}</Alert>}
       <div className="flex flex-col gap-4 lg:flex-row">
-        <div className="flex flex-col gap-4 lg:min-h-[560px] lg:w-[290px] lg:max-w-[320px] lg:min-w-[260px] lg:shrink-0">
+        <div className="flex flex-col gap-4 lg:min-h-[560px] lg:w-[320px] lg:shrink-0">
           <EffectsPanel
             subtitles={shownSubtitles}
             subtitleStyle={subtitleStyle}
