@@ -116,6 +116,18 @@ describe("saving the editor's project", () => {
 });
 
 describe("opening the step", () => {
+  it("shows a clip whose file is gone as missing, and an empty text by its default label", async () => {
+    const gone = { id: "g", kind: "image", track: "main", start: 0, duration: 5, file: "image:gone" } as const;
+    const media = { offset: 0, fit: "cover", scale: 1, x: 0.5, y: 0.5, volume: 1 } as const;
+    const text = { id: "t", kind: "text", track: "text", start: 1, duration: 2, text: "" } as const;
+    const look = { fontSize: 72, color: "#ffffff", x: 0.5, y: 0.2, background: false } as const;
+    open.mockImplementationOnce(async () => opening({ ...emptyProject(), clips: [{ ...gone, ...media }, { ...text, ...look }] }));
+    renderTab();
+    await waitFor(() => expect(document.querySelectorAll("[data-clip]")).toHaveLength(2));
+    const titles = [...document.querySelectorAll("[data-clip]")].map((clip) => clip.getAttribute("title"));
+    expect(titles).toEqual(["File missing\n0:00.0 – 0:05.0", "Text\n0:01.0 – 0:03.0"]);
+  });
+
   it("reads the stored project once; later openings merge into the one in memory without marking it unsaved", async () => {
     const { rerender, onUnsavedChange } = renderTab();
     await waitFor(() => expect(open).toHaveBeenCalledTimes(1));
