@@ -318,13 +318,16 @@ export const flows = [
       await page.evaluate(() => window.scrollTo(0, 0));
       box = await canvas.boundingBox();
       const dragBy = async (dx) => {
+        // The preview's next frames make the selected picture pickable.
+        await page.evaluate(async () => {
+          for (let frame = 0; frame < 3; frame += 1) await new Promise((done) => window.requestAnimationFrame(done));
+        });
         const from = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
         await page.mouse.move(from.x, from.y);
         await page.mouse.down();
         for (let step = 1; step <= 5; step += 1) await page.mouse.move(from.x + (dx * step) / 5, from.y);
         await page.mouse.up();
-        const picture = (await saveAndRead(page, video)).clips.find((item) => item.kind === "image" && item.start === 0);
-        return picture;
+        return (await saveAndRead(page, video)).clips.find((item) => item.kind === "image" && item.start === 0);
       };
       let picture = await dragBy(box.width / 2);
       assert.ok(Math.abs(picture.x - 1) <= 0.002 && picture.y === 0.5, `at the right edge: ${picture.x}, ${picture.y}`);
