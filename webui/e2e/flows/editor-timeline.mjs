@@ -1,5 +1,5 @@
 // The editor step of the video page through the real backend: its layout, moves and trims with
-// snapping, vertical drags, cuts, the inspector, the preview, files and effects, the reset and
+// snapping, vertical drags, cuts, the clip properties, the preview, files and effects, the reset and
 // the leave guard, each checked by the editor.json that "Save project" leaves in the video folder.
 import { execFile } from "node:child_process";
 import { mkdir, readFile, stat } from "node:fs/promises";
@@ -96,7 +96,7 @@ const byKind = (project, kind) => project.clips.filter((item) => item.kind === k
 
 export const flows = [
   [
-    "the editor opens on its layout; a snapped move, a trim, a vertical drag, a cut and the inspector are saved",
+    "the editor opens on its layout; a snapped move, a trim, a vertical drag, a cut and the clip properties are saved",
     async (page, { origin, backend, assert }) => {
       await acceptAgreement(backend);
       const video = await makeVideo(backend);
@@ -108,7 +108,7 @@ export const flows = [
 
       // "＋ Text" adds a 3 s text at the playhead (0); moved 4.85 s its end lands 3 px before 8 s and snaps there.
       await page.getByRole("button", { name: "＋ Text" }).click();
-      await page.locator("[data-inspector]").waitFor();
+      await page.locator("[data-clip-properties]").waitFor();
       await page.getByText("Unsaved changes").waitFor();
       await drag(page, clip(page, "Text"), { dx: 4.85 * zoom });
       // The end is trimmed 3.9 s further and snaps to the audio's end at 12 s.
@@ -130,11 +130,11 @@ export const flows = [
       await page.getByRole("button", { name: "Cut", exact: true }).click();
       await page.getByText(/Drag clips with the mouse/).waitFor();
 
-      // The inspector: the text and a position beyond the frame.
+      // The clip properties: the text and a position beyond the frame.
       await clip(page, "Text").click();
-      const inspector = page.locator("[data-inspector]");
-      await inspector.getByLabel("Text", { exact: true }).fill("Hello");
-      await inspector.getByLabel("X (center)").fill("-20");
+      const properties = page.locator("[data-clip-properties]");
+      await properties.getByLabel("Text", { exact: true }).fill("Hello");
+      await properties.getByLabel("X (center)").fill("-20");
       project = await saveAndRead(page, video);
       const edited = byKind(project, "text")[0];
       assert.deepEqual([edited.text, edited.x, edited.start, edited.duration], ["Hello", -0.2, 4, 7]);
@@ -302,19 +302,19 @@ export const flows = [
     async (page, { origin, backend, assert }) => {
       const video = await makeVideo(backend);
       await openEditor(page, origin, video);
-      const inspector = page.locator("[data-inspector]");
+      const properties = page.locator("[data-clip-properties]");
       const canvas = page.locator("[data-preview] canvas");
       // With the text selected, a click on the picture under it reaches the frame and selects nothing.
       await page.getByRole("button", { name: "＋ Text" }).click();
-      await inspector.waitFor();
+      await properties.waitFor();
       let box = await canvas.boundingBox();
       await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.8);
-      await inspector.waitFor({ state: "detached" });
+      await properties.waitFor({ state: "detached" });
 
       // Selected on the timeline, the picture drags: its centre to the right edge is x 1, further on more.
       await clip(page, "00-00").click();
-      await inspector.waitFor();
-      await inspector.getByLabel("Scale").fill("600");
+      await properties.waitFor();
+      await properties.getByLabel("Scale").fill("600");
       await page.evaluate(() => window.scrollTo(0, 0));
       box = await canvas.boundingBox();
       const dragBy = async (dx) => {
@@ -364,7 +364,7 @@ export const flows = [
     },
   ],
   [
-    "looks: idle, cut mode and the inspector",
+    "looks: idle, cut mode and the clip properties",
     async (page, env) => {
       const video = await makeVideo(env.backend);
       // The preview draws a picture a few frames after it has arrived, as the timeline's copy has.
@@ -384,11 +384,11 @@ export const flows = [
         await clickAt(target, 6);
         await target.locator("[data-cut-layer]").waitFor();
       });
-      // A new text clip is selected at once; its inspector has the most fields.
-      await shootEveryLook(page, env, "editor-inspector", video.page, async (target) => {
+      // A new text clip is selected at once; its properties have the most fields.
+      await shootEveryLook(page, env, "editor-properties", video.page, async (target) => {
         await ready(target);
         await target.locator("#panel-editor button:text-matches('^＋ ')").click();
-        await target.locator("[data-inspector]").waitFor();
+        await target.locator("[data-clip-properties]").waitFor();
       });
     },
   ],

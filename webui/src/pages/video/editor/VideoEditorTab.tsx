@@ -27,7 +27,7 @@ import {
 import type { SceneData } from "../../../scene/renderer";
 import { buildSubtitles, cutSubtitles } from "../../../scene/subtitles";
 import type { ImageRecord } from "../records";
-import { ClipInspector } from "./ClipInspector";
+import { ClipProperties } from "./ClipProperties";
 import { canCut, cutRange, type CutMarks } from "./cut-marks";
 import { CutBar } from "./CutBar";
 import { keyAction } from "./editor-keys";
@@ -352,7 +352,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
             ) : null}
           </TransportRow>
           {selected && (
-            <ClipInspector
+            <ClipProperties
               key={selected.id}
               clip={selected}
               file={selectedFile}

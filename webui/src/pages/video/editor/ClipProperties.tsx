@@ -4,7 +4,7 @@ import { Button, cardClass, checkboxClass, cx, inputClass, labelClass } from "..
 import { tracks, trackAccepts, type EditorClip, type EditorFile, type Fit, type TrackId } from "../../../scene/project";
 import { ignoreEnter, NumberField } from "./NumberField";
 
-export interface ClipInspectorProps {
+export interface ClipPropertiesProps {
   clip: EditorClip;
   file: EditorFile | undefined;
   onChange: (fields: Partial<EditorClip>) => void;
@@ -47,13 +47,13 @@ function Select<T extends string>({
   );
 }
 
-export function ClipInspector({ clip, file, onChange, onDelete }: ClipInspectorProps) {
+export function ClipProperties({ clip, file, onChange, onDelete }: ClipPropertiesProps) {
   const t = useT();
   const textId = useId();
   const seconds = t("common.seconds");
   const name = clip.kind === "text" ? t("editor.kind.text") : (file?.name ?? t("editor.missingFile"));
   return (
-    <section data-inspector="" className={cx(cardClass, "flex flex-col gap-4 p-4")}>
+    <section data-clip-properties="" className={cx(cardClass, "flex flex-col gap-4 p-4")}>
       <div className="flex items-start justify-between gap-3">
         <h3 className="min-w-0 truncate text-sm font-semibold text-gray-800 dark:text-white/90">
           <span className="text-gray-400">{t(`editor.kind.${clip.kind}`)}:</span> {name}
