@@ -100,7 +100,8 @@ describe("saving the editor's project", () => {
     fireEvent.click(button("Save project"));
     await screen.findByText("Saved");
     expect(save.mock.calls[1][1].clips).toHaveLength(2);
-    expect(onUnsavedChange).toHaveBeenLastCalledWith(false);
+    // Reported from an effect, which may run just after the text has shown.
+    await waitFor(() => expect(onUnsavedChange).toHaveBeenLastCalledWith(false));
   });
 
   it("a refused save shows its message and keeps the changes unsaved", async () => {
