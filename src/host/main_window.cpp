@@ -60,9 +60,10 @@ namespace {
 
     // A close from the window manager asks the page first, as leaving it would: a page that
     // cancels the before-unload event holds unsaved changes, gets the close request and closes
-    // the window itself if the user lets it go. This web view runs no before-unload prompt on a
-    // close attempt, so the host asks through the page. A page that does not answer cannot
-    // ask, so it does not hold the window.
+    // the window itself if the user lets it go. The web view's own close attempt asks only a
+    // page the user has already touched, and under automation it accepts its question unasked,
+    // so the host asks through the page, which then asks in its own words in every case. A page
+    // that does not answer cannot ask, so it does not hold the window.
     gboolean close_through_page(GtkWindow* window, gpointer data)
     {
         auto& runtime = *static_cast<HostRuntime*>(data);

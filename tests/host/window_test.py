@@ -698,18 +698,35 @@ def test_close_with_unsaved_edits(driver, env):
     origin = window_geometry(env, window)
     xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=env, timeout=10)
     start, end = points["from"], points["to"]
+    # The page notes where the drag has got to, so each step waits for the page, however slow.
+    driver.run("""window.editorDrag = { started: false, over: null };
+        document.addEventListener('dragstart', () => { window.editorDrag.started = true; }, true);
+        document.addEventListener('dragover', (event) => {
+            window.editorDrag.over = event.target.closest('[data-track]')?.dataset.track ?? null; }, true);
+        return null""")
+    offsets = itertools.cycle([1, -1])
+
+    def page_sees(condition, x, y):
+        # Meanwhile the pointer moves a pixel to and fro, so that the drag goes on asking.
+        def seen():
+            if driver.run("return " + condition):
+                return True
+            xdotool("mousemove", "--sync", origin["X"] + x + next(offsets), origin["Y"] + y)
+            return False
+        return wait_until(seen, pause=0.3)
+
     xdotool("mousemove", "--sync", origin["X"] + start["x"], origin["Y"] + start["y"])
     xdotool("mousedown", "1")
+    for step in range(1, 4):
+        xdotool("mousemove", "--sync", origin["X"] + start["x"] + 5 * step, origin["Y"] + start["y"])
+    started = page_sees("window.editorDrag.started", start["x"] + 15, start["y"])
     for step in range(1, 21):
-        x = start["x"] + (end["x"] - start["x"]) * step // 20
+        x = start["x"] + 15 + (end["x"] - start["x"] - 15) * step // 20
         y = start["y"] + (end["y"] - start["y"]) * step // 20
         xdotool("mousemove", "--sync", origin["X"] + x, origin["Y"] + y)
         time.sleep(0.05)
-    # The last move is answered before the release, however slow the page.
-    for nudge in (1, 0):
-        time.sleep(0.5)
-        xdotool("mousemove", "--sync", origin["X"] + end["x"] + nudge, origin["Y"] + end["y"])
-    time.sleep(0.5)
+    over = started and page_sees("window.editorDrag.over === 'overlay'", end["x"], end["y"])
+    check(over, f"the drag from the files panel reaches the overlay row: {driver.run('return window.editorDrag')}")
     xdotool("mouseup", "1")
     dropped = wait_for(driver, """const clips = [...document.querySelectorAll('[data-clip]')];
         return clips.length === 2 || null""", timeout=30)

@@ -1,8 +1,10 @@
 // The editor step of the video page through the real backend: its layout, moves and trims with
-// snapping, vertical drags, cuts, the clip properties, files and effects, the reset and the leave
-// guard, each checked by the editor.json that "Save project" leaves in the video folder.
-import { mkdir, readFile } from "node:fs/promises";
+// snapping, vertical drags, cuts, the clip properties, the preview, files and effects, the reset and
+// the leave guard, each checked by the editor.json that "Save project" leaves in the video folder.
+import { execFile } from "node:child_process";
+import { mkdir, readFile, stat } from "node:fs/promises";
 import path from "node:path";
+import { promisify } from "node:util";
 import { acceptAgreement, openApp, until } from "../helpers.mjs";
 import { shootEveryLook } from "../looks.mjs";
 import { solidPng, wav } from "../media-fixtures.mjs";
@@ -56,6 +58,8 @@ async function openEditor(page, origin, video, look = {}) {
 }
 
 const clip = (page, title) => page.locator(`[data-clip][title^="${title}"]`);
+// A clip by its whole tooltip: its label, a line break, and its start and end.
+const clipSpan = (page, label, from, to) => page.locator(`[data-clip][title="${label}\\A ${from} – ${to}"]`);
 const content = (page) => page.locator("[data-timeline-content]");
 
 // The timeline lies below the preview: it is scrolled into view before any box is measured.
@@ -147,6 +151,14 @@ export const flows = [
       const video = await makeVideo(backend);
       await openEditor(page, origin, video);
       const files = page.locator("[data-files-panel]");
+      assert.deepEqual(
+        await files.getByRole("button", { name: /^(Video|Audio|Images) / }).allTextContents(),
+        ["Video 0", "Audio 1", "Images 3"],
+      );
+      // A press on the ruler moves the playhead; "+" adds the file there.
+      const ruler = await boxOf(page, content(page));
+      await page.mouse.click(ruler.x + 3 * zoom, ruler.y + 10);
+      await page.locator("[data-clock-time]").getByText("0:03.0 /").waitFor();
       await files.getByRole("button", { name: /^Audio/ }).click();
       await files.getByRole("button", { name: "Add “voice” to the timeline" }).click();
       await until("the added audio", async () => (await page.locator("[data-clip]").count()) === 5);
@@ -169,18 +181,28 @@ export const flows = [
       await effects.getByLabel("Slide").check();
       let project = await saveAndRead(page, video);
       assert.equal(project.clips.filter((item) => item.track === "overlay").length, 1);
-      assert.equal(byKind(project, "audio").length, 2);
+      assert.deepEqual(byKind(project, "audio").map((item) => item.start), [0, 3]);
       assert.deepEqual([project.subtitles.enabled, project.transitions.enabled, project.transitions.type], [true, true, "slide"]);
 
-      // Cancel keeps every hand-made clip; OK drops them and keeps the settings.
+      // A cut typed into the cut bar; then Cancel keeps every hand-made clip and the cut, OK drops
+      // them and keeps the settings.
+      await page.getByRole("button", { name: "Scissors: cut out part of the video" }).click();
+      for (const [field, time] of [["From", "0:01"], ["To", "0:02"]]) {
+        await page.getByRole("textbox", { name: field, exact: true }).fill(time);
+        await page.getByRole("textbox", { name: field, exact: true }).press("Enter");
+      }
+      await page.getByRole("button", { name: "Cut", exact: true }).click();
+      const clipsAfterCut = await page.locator("[data-clip]").count();
       await page.getByRole("button", { name: "Auto layout" }).click();
       await page.getByRole("dialog").getByRole("button", { name: "Cancel" }).click();
-      assert.equal(await page.locator("[data-clip]").count(), 6);
+      assert.equal(await page.locator("[data-clip]").count(), clipsAfterCut);
+      assert.deepEqual((await saveAndRead(page, video)).cuts, [{ start: 1, end: 2 }]);
       await page.getByRole("button", { name: "Auto layout" }).click();
       await page.getByRole("dialog").getByRole("button", { name: "OK" }).click();
       await until("the fresh layout", async () => (await page.locator("[data-clip]").count()) === 4);
       project = await saveAndRead(page, video);
       assert.equal(project.clips.length, 4);
+      assert.deepEqual(project.cuts, []);
       assert.deepEqual([project.subtitles.enabled, project.transitions.type], [true, "slide"]);
     },
   ],
@@ -224,11 +246,21 @@ export const flows = [
       const project = await saveAndRead(page, video);
       assert.deepEqual(project.cuts, []);
       assert.equal(project.clips.length, 3);
+
+      // At 200 px/s the 12 s of audio are 2,400 px in tiles of 1,024: the last is drawn only once
+      // it comes near the view (a canvas never drawn keeps its 300 × 150 default).
+      await scroller.evaluate((element) => (element.scrollLeft = 0));
+      await page.getByLabel("Zoom").fill("200");
+      const tileWidths = () =>
+        audio.locator("canvas[data-waveform-tile]").evaluateAll((tiles) => tiles.map((tile) => tile.width));
+      await until("the first tiles", async () => (await tileWidths()).join() === "1024,1024,300");
+      await scroller.evaluate((element) => (element.scrollLeft = 1500));
+      await until("the last tile", async () => (await tileWidths()).join() === "1024,1024,352");
     },
   ],
   [
     "unsaved edits survive a step switch and are asked about before leaving the page or unloading it",
-    async (page, { origin, backend, assert }) => {
+    async (page, { origin, backend, assert, apiLog }) => {
       const video = await makeVideo(backend);
       await openEditor(page, origin, video);
       const unloadPrevented = () =>
@@ -239,28 +271,111 @@ export const flows = [
         });
       assert.equal(await unloadPrevented(), false);
       await page.getByRole("button", { name: "＋ Text" }).click();
+      // A main-track picture trimmed by hand is the layout's: the next opening lays it out again.
+      await drag(page, clip(page, "00-08"), { dx: -2 * zoom, edge: true });
+      await clipSpan(page, "00-08", "0:08.0", "0:10.0").waitFor();
+      const reads = apiLog.length;
       await page.locator("#tab-title").click();
       await page.locator("#tab-editor").click();
+      await clipSpan(page, "00-08", "0:08.0", "0:12.0").waitFor();
       assert.equal(await clip(page, "Text").count(), 1);
       await page.getByText("Unsaved changes").waitFor();
       assert.equal(await unloadPrevented(), true);
+      // Lengths, peaks and the players' copies are kept per address: no file is read again.
+      const fileReads = apiLog.slice(reads).filter((entry) => /\/audio\/[^/]+\/file/.test(entry.uri));
+      assert.deepEqual(fileReads, []);
       await page.getByRole("link", { name: /Videos of/ }).click();
       const question = page.getByRole("dialog");
       await question.getByText("You have unsaved changes. Leave the page anyway?").waitFor();
       await question.getByRole("button", { name: "Cancel" }).click();
       assert.match(page.url(), /\/edit/);
-      await saveAndRead(page, video);
+      const saved = await saveAndRead(page, video);
+      assert.deepEqual(byKind(saved, "image").map((item) => [item.start, item.duration]), [[0, 4], [4, 4], [8, 4]]);
+      assert.equal(byKind(saved, "text").length, 1);
       assert.equal(await unloadPrevented(), false);
       await page.getByRole("link", { name: /Videos of/ }).click();
       await until("the video list", async () => !page.url().includes("/edit"));
     },
   ],
   [
+    "the preview picks a main-track picture only once it is selected, and drags it to the frame's edge and past it",
+    async (page, { origin, backend, assert }) => {
+      const video = await makeVideo(backend);
+      await openEditor(page, origin, video);
+      const properties = page.locator("[data-clip-properties]");
+      const canvas = page.locator("[data-preview] canvas");
+      // With the text selected, a click on the picture under it reaches the frame and selects nothing.
+      await page.getByRole("button", { name: "＋ Text" }).click();
+      await properties.waitFor();
+      let box = await canvas.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.8);
+      await properties.waitFor({ state: "detached" });
+
+      // Selected on the timeline, the picture drags: its centre to the right edge is x 1, further on more.
+      await clip(page, "00-00").click();
+      await properties.waitFor();
+      await properties.getByLabel("Scale").fill("600");
+      await page.evaluate(() => window.scrollTo(0, 0));
+      box = await canvas.boundingBox();
+      const dragBy = async (dx) => {
+        // The preview's next frames make the selected picture pickable.
+        await page.evaluate(async () => {
+          for (let frame = 0; frame < 3; frame += 1) await new Promise((done) => window.requestAnimationFrame(done));
+        });
+        const from = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        for (let step = 1; step <= 5; step += 1) await page.mouse.move(from.x + (dx * step) / 5, from.y);
+        await page.mouse.up();
+        return (await saveAndRead(page, video)).clips.find((item) => item.kind === "image" && item.start === 0);
+      };
+      let picture = await dragBy(box.width / 2);
+      assert.ok(Math.abs(picture.x - 1) <= 0.002 && picture.y === 0.5, `at the right edge: ${picture.x}, ${picture.y}`);
+      assert.equal(picture.scale, 5);
+      picture = await dragBy(box.width / 4);
+      assert.ok(picture.x > 1.2, `past the edge: ${picture.x}`);
+    },
+  ],
+  [
+    "a render in the video folder shows its length and first frame, read by ranges, never whole",
+    async (page, { origin, backend, assert, apiLog }) => {
+      const video = await makeVideo(backend);
+      // 8 s of noise, its index at the end of the file as the render writes it.
+      const file = path.join(path.dirname(video.stored), "Long render.mp4");
+      await promisify(execFile)("ffmpeg", [
+        "-v", "error", "-f", "lavfi", "-i", "nullsrc=s=640x360:r=30,geq=random(1)*255:128:128",
+        "-t", "8", "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "12M", "-pix_fmt", "yuv420p", file,
+      ]);
+      const { size } = await stat(file);
+      const before = apiLog.length;
+      await openEditor(page, origin, video);
+      const files = page.locator("[data-files-panel]");
+      await files.getByRole("button", { name: "Video 1" }).click();
+      const row = files.locator("li", { hasText: "Long render" });
+      await row.getByText("0:08").waitFor({ timeout: 60_000 });
+      await row.locator("img").waitFor({ timeout: 60_000 });
+      const reads = apiLog.slice(before).filter((entry) => /\/editor\/videos\/[^/]+\/file/.test(entry.uri));
+      assert.ok(reads.length > 0 && reads.every((entry) => /^bytes=\d+-\d+$/.test(entry.range ?? "")), JSON.stringify(reads));
+      const bytes = reads.reduce((sum, { range }) => {
+        const [from, to] = range.slice(6).split("-").map(Number);
+        return sum + Math.min(to, size - 1) - from + 1;
+      }, 0);
+      assert.ok(size > 8_000_000 && bytes < size / 2, `${bytes} of ${size} bytes read`);
+    },
+  ],
+  [
     "looks: idle, cut mode and the clip properties",
     async (page, env) => {
       const video = await makeVideo(env.backend);
-      const ready = async (target) =>
-        until("the laid-out clips", async () => (await target.locator("[data-clip]").count()) === 4, 60_000);
+      // The preview draws a picture a few frames after it has arrived, as the timeline's copy has.
+      const ready = async (target) => {
+        await until("the laid-out clips", async () => (await target.locator("[data-clip]").count()) === 4, 60_000);
+        const pictures = target.locator("[data-clip] img");
+        await until("the pictures", () => pictures.evaluateAll((all) => all.every((picture) => picture.naturalWidth > 0)), 60_000);
+        await target.evaluate(async () => {
+          for (let frame = 0; frame < 10; frame += 1) await new Promise((done) => window.requestAnimationFrame(done));
+        });
+      };
       await shootEveryLook(page, env, "editor-idle", video.page, ready);
       await shootEveryLook(page, env, "editor-cut-mode", video.page, async (target) => {
         await ready(target);
@@ -269,9 +384,10 @@ export const flows = [
         await clickAt(target, 6);
         await target.locator("[data-cut-layer]").waitFor();
       });
+      // A new text clip is selected at once; its properties have the most fields.
       await shootEveryLook(page, env, "editor-properties", video.page, async (target) => {
         await ready(target);
-        await target.locator("[data-clip]").first().click();
+        await target.locator("#panel-editor button:text-matches('^＋ ')").click();
         await target.locator("[data-clip-properties]").waitFor();
       });
     },

@@ -1,6 +1,7 @@
 // Media durations, read from the container over ranged fetches: the host's web view cannot load
 // a backend address into a media element.
 import { ALL_FORMATS, Input, UrlSource } from "mediabunny";
+import { boundedRangeFetch } from "./ranged-fetch";
 
 export const probeTimeLimitMs = 20_000;
 // Enough for any container's header and index; the file itself is never held whole.
@@ -25,6 +26,7 @@ async function measure(input: Input, kind: ProbeKind): Promise<number | null> {
 function probe(address: string, kind: ProbeKind): Promise<number | null> {
   const input = new Input({
     source: new UrlSource(address, {
+      fetchFn: boundedRangeFetch,
       maxCacheSize: probeCacheBytes,
       getRetryDelay: () => null,
       handleUnhandledError: () => {},

@@ -25,7 +25,31 @@ vi.mock("./audio/AudioManager", () => ({
   ),
 }));
 
+// The editor as the page sees it: its module arrives when the test lets it, and it counts its mounts.
+const editorModule = vi.hoisted(() => {
+  let release!: () => void;
+  const ready = new Promise<void>((resolve) => (release = resolve));
+  return { ready, release, mounts: 0 };
+});
+vi.mock("./editor/VideoEditorTab", async () => {
+  await editorModule.ready;
+  const { useEffect } = await import("react");
+  return {
+    VideoEditorTab: ({ active, onRendered }: { active: boolean; onRendered: () => void }) => {
+      useEffect(() => {
+        editorModule.mounts += 1;
+      }, []);
+      return (
+        <button type="button" onClick={onRendered}>
+          {active ? "editor shown" : "editor hidden"}
+        </button>
+      );
+    },
+  };
+});
+
 const V = "http://api.test/channels/c%201/videos/v%2F1";
+let editorVideos: { id: string }[] = [];
 
 const video = {
   id: "v/1",
@@ -53,7 +77,7 @@ function backend(request: SeenRequest): Response | Promise<Response> {
     "http://api.test/settings": { elevenLabsKeys: [] },
     "http://api.test/channels/c%201/settings": { days: null, elevenLabs: null, scenesGenerationPrompts: [] },
     [V + "/scenes"]: { scenes: [] },
-    [V + "/editor/videos"]: [],
+    [V + "/editor/videos"]: editorVideos,
   };
   return url in answers ? jsonAnswer(200, answers[url]) : jsonAnswer(404, { error: "unknown " + url });
 }
@@ -83,6 +107,7 @@ afterEach(() => {
   // The page goes before the stub, so none of its requests reaches the real fetch.
   cleanup();
   vi.unstubAllGlobals();
+  editorVideos = [];
 });
 
 it("loads its six records at once, at addresses that keep the ids whole", async () => {
@@ -131,4 +156,31 @@ it("a finished transcription stores its scene list, and the next save asks nothi
   await waitFor(() => expect(sent("PATCH")).toHaveLength(1));
   expect(screen.queryByRole("dialog")).toBeNull();
   await screen.findByText("Changes saved.");
+});
+
+it("the editor loads on its first visit, stays mounted while hidden, and a render marks its step done", async () => {
+  const { seen } = stubFetch(backend);
+  renderPage();
+  await screen.findByRole("tablist");
+  const panel = document.getElementById("panel-editor")!;
+  const tab = document.getElementById("tab-editor")!;
+  expect(panel.textContent).toBe("");
+
+  fireEvent.click(tab);
+  await screen.findByText("Loading the editor…");
+  editorModule.release();
+  await screen.findByRole("button", { name: "editor shown" });
+  fireEvent.click(document.getElementById("tab-audio")!);
+  await screen.findByRole("button", { name: "editor hidden", hidden: true });
+  fireEvent.click(tab);
+  await screen.findByRole("button", { name: "editor shown" });
+  expect(editorModule.mounts).toBe(1);
+  expect(tab.textContent).not.toContain("(completed)");
+
+  // A scene clip does not count; a stored render does, once the editor reports it.
+  editorVideos = [{ id: "scene-1" }, { id: "render-1" }];
+  const asked = seen.filter((request) => request.url === V + "/editor/videos").length;
+  fireEvent.click(screen.getByRole("button", { name: "editor shown" }));
+  await waitFor(() => expect(tab.textContent).toContain("(completed)"));
+  expect(seen.filter((request) => request.url === V + "/editor/videos").length).toBe(asked + 1);
 });

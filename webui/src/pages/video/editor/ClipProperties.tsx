@@ -35,7 +35,7 @@ function Select<T extends string>({
         value={value}
         onChange={(event) => onChange(event.target.value as T)}
         onKeyDown={ignoreEnter}
-        className={cx(inputClass, "h-10 px-3")}
+        className={inputClass}
       >
         {options.map((option) => (
           <option key={option.value} value={option.value}>
@@ -133,7 +133,7 @@ export function ClipProperties({ clip, file, onChange, onDelete }: ClipPropertie
                 aria-label={t("editor.color")}
                 value={clip.color}
                 onChange={(event) => onChange({ color: event.target.value })}
-                className="h-10 w-full cursor-pointer rounded-lg border border-gray-300 bg-transparent p-1 dark:border-gray-700"
+                className="h-11 w-full cursor-pointer rounded-lg border border-gray-300 bg-transparent p-1 dark:border-gray-700"
               />
             </div>
             <label className="col-span-2 flex items-center gap-2 self-end pb-2 text-sm text-gray-700 dark:text-gray-400">
@@ -158,7 +158,7 @@ export function ClipProperties({ clip, file, onChange, onDelete }: ClipPropertie
             rows={2}
             value={clip.text}
             onChange={(event) => onChange({ text: event.target.value })}
-            className={cx(inputClass, "h-auto resize-y px-3 py-2")}
+            className={cx(inputClass, "h-auto resize-y")}
           />
         </div>
       )}

@@ -13,6 +13,7 @@ import {
 } from "../../../scene/project";
 import { subtitleAt, type Subtitle } from "../../../scene/subtitles";
 import { formatTime } from "../../../scene/time-text";
+import { followScrollTop } from "./list-follow";
 import { ignoreEnter } from "./NumberField";
 import { Segmented } from "./Segmented";
 import { useClockTime } from "./use-clock";
@@ -89,8 +90,10 @@ function SubtitleList({ subtitles, clock }: { subtitles: Subtitle[]; clock: Play
     const box = list.current;
     const row = current ? box?.querySelector<HTMLElement>(`[data-subtitle="${current.number}"]`) : null;
     if (!box || !row || !clock.playing) return;
-    const top = row.offsetTop - box.offsetTop;
-    if (top < box.scrollTop || top + row.offsetHeight > box.scrollTop + box.clientHeight) box.scrollTop = top - box.clientHeight / 3;
+    // The row's top within the list's scrolled content.
+    const top = row.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+    const next = followScrollTop(top, row.offsetHeight, box.scrollTop, box.clientHeight);
+    if (next !== null) box.scrollTop = next;
   }, [current, clock]);
   return (
     <ol ref={list} className="relative flex max-h-64 flex-col gap-0.5 overflow-y-auto">
@@ -138,7 +141,7 @@ export function EffectsPanel(props: EffectsPanelProps) {
             label: (
               <>
                 {t("editor.tabSubtitles")}
-                {subtitles.length > 0 && <span className="text-gray-400">{subtitles.length}</span>}
+                {subtitles.length > 0 && <span className="text-gray-400"> {subtitles.length}</span>}
               </>
             ),
           },
@@ -223,7 +226,7 @@ export function EffectsPanel(props: EffectsPanelProps) {
                 value={motion.mode}
                 onChange={(event) => props.onMotionChange({ mode: event.target.value as MotionMode })}
                 onKeyDown={ignoreEnter}
-                className={cx(inputClass, "mt-1.5 h-10 px-3 font-normal")}
+                className={cx(inputClass, "mt-1.5 font-normal")}
               >
                 {shownModes.map((mode) => (
                   <option key={mode} value={mode}>

@@ -34,7 +34,7 @@ function VideoThumb({ url }: { url: string }) {
       current = false;
     };
   }, [url]);
-  return picture ? <img src={picture} alt="" className="size-full object-cover" /> : null;
+  return picture ? <img src={picture} alt="" draggable={false} className="size-full object-cover" /> : null;
 }
 
 function Thumb({ file }: { file: EditorFile }) {
@@ -45,7 +45,9 @@ function Thumb({ file }: { file: EditorFile }) {
         file.kind === "audio" ? "bg-success-500 text-white" : "bg-gray-200 dark:bg-gray-800",
       )}
     >
-      {file.kind === "image" && <img src={file.url} alt="" loading="lazy" className="size-full object-cover" />}
+      {file.kind === "image" && (
+        <img src={file.url} alt="" crossOrigin="anonymous" loading="lazy" draggable={false} className="size-full object-cover" />
+      )}
       {file.kind === "video" && <VideoThumb url={file.url} />}
       {file.kind === "audio" && <MusicIcon className="size-5" />}
     </div>

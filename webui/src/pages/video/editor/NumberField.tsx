@@ -44,7 +44,7 @@ export function NumberField({ label, value, onChange, min, max, step = 0.1, suff
           }}
           onBlur={() => setDraft(null)}
           onKeyDown={ignoreEnter}
-          className={cx(inputClass, "h-10 px-3 tabular-nums", suffix && "pr-10")}
+          className={cx(inputClass, "tabular-nums", suffix && "pr-10")}
         />
         {suffix && (
           <span className="pointer-events-none absolute inset-y-0 right-3 flex items-center text-sm text-gray-400">

@@ -1,9 +1,8 @@
 import { useEffect, useRef } from "react";
 import type { PlaybackClock } from "../../../scene/clock";
+import { followScrollLeft } from "./timeline-geometry";
 
 // Follows the clock on its own, so playing redraws nothing else of the timeline.
-export const followMargin = 40;
-
 export function Playhead({
   clock,
   pxPerSec,
@@ -19,8 +18,8 @@ export function Playhead({
       const x = clock.time * pxPerSec;
       if (line.current) line.current.style.transform = `translateX(${x}px)`;
       if (!clock.playing || !scroller) return;
-      const { scrollLeft, clientWidth } = scroller;
-      if (x > scrollLeft + clientWidth - followMargin || x < scrollLeft) scroller.scrollTo({ left: x - followMargin });
+      const left = followScrollLeft(x, scroller.scrollLeft, scroller.clientWidth);
+      if (left !== null) scroller.scrollTo({ left });
     };
     update();
     return clock.subscribe(update);

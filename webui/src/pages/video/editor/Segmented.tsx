@@ -18,7 +18,7 @@ export function Segmented<T extends string>({ options, value, onChange }: Segmen
           aria-pressed={option.value === value}
           onClick={() => onChange(option.value)}
           className={cx(
-            "flex flex-1 items-center justify-center gap-1 rounded-md px-2 py-1.5 text-center text-xs font-medium transition",
+            "flex flex-auto items-center justify-center gap-1 rounded-md px-2 py-1.5 text-center text-xs font-medium whitespace-nowrap transition",
             option.value === value
               ? "bg-white text-gray-900 shadow-theme-xs dark:bg-gray-800 dark:text-white"
               : "text-gray-500 hover:text-gray-900 dark:text-gray-400 dark:hover:text-white",

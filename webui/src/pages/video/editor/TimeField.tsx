@@ -25,20 +25,22 @@ export function TimeField({ label, value, duration, onCommit, className }: TimeF
   return (
     <label className={cx("flex items-center gap-2 text-sm text-gray-700 dark:text-gray-400", className)}>
       <span>{label}</span>
-      <input
-        type="text"
-        inputMode="decimal"
-        placeholder="0:00.0"
-        value={draft ?? shown}
-        onChange={(event) => setDraft(event.target.value)}
-        onBlur={commit}
-        onKeyDown={(event) => {
-          if (event.key !== "Enter") return;
-          event.preventDefault();
-          commit();
-        }}
-        className={cx(inputClass, "h-9 w-28 px-3 tabular-nums")}
-      />
+      <span className="w-28">
+        <input
+          type="text"
+          inputMode="decimal"
+          placeholder="0:00.0"
+          value={draft ?? shown}
+          onChange={(event) => setDraft(event.target.value)}
+          onBlur={commit}
+          onKeyDown={(event) => {
+            if (event.key !== "Enter") return;
+            event.preventDefault();
+            commit();
+          }}
+          className={cx(inputClass, "tabular-nums")}
+        />
+      </span>
     </label>
   );
 }

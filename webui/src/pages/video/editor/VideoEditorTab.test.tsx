@@ -100,7 +100,8 @@ describe("saving the editor's project", () => {
     fireEvent.click(button("Save project"));
     await screen.findByText("Saved");
     expect(save.mock.calls[1][1].clips).toHaveLength(2);
-    expect(onUnsavedChange).toHaveBeenLastCalledWith(false);
+    // Reported from an effect, which may run just after the text has shown.
+    await waitFor(() => expect(onUnsavedChange).toHaveBeenLastCalledWith(false));
   });
 
   it("a refused save shows its message and keeps the changes unsaved", async () => {
@@ -116,6 +117,18 @@ describe("saving the editor's project", () => {
 });
 
 describe("opening the step", () => {
+  it("shows a clip whose file is gone as missing, and an empty text by its default label", async () => {
+    const gone = { id: "g", kind: "image", track: "main", start: 0, duration: 5, file: "image:gone" } as const;
+    const media = { offset: 0, fit: "cover", scale: 1, x: 0.5, y: 0.5, volume: 1 } as const;
+    const text = { id: "t", kind: "text", track: "text", start: 1, duration: 2, text: "" } as const;
+    const look = { fontSize: 72, color: "#ffffff", x: 0.5, y: 0.2, background: false } as const;
+    open.mockImplementationOnce(async () => opening({ ...emptyProject(), clips: [{ ...gone, ...media }, { ...text, ...look }] }));
+    renderTab();
+    await waitFor(() => expect(document.querySelectorAll("[data-clip]")).toHaveLength(2));
+    const titles = [...document.querySelectorAll("[data-clip]")].map((clip) => clip.getAttribute("title"));
+    expect(titles).toEqual(["File missing\n0:00.0 – 0:05.0", "Text\n0:01.0 – 0:03.0"]);
+  });
+
   it("reads the stored project once; later openings merge into the one in memory without marking it unsaved", async () => {
     const { rerender, onUnsavedChange } = renderTab();
     await waitFor(() => expect(open).toHaveBeenCalledTimes(1));
@@ -139,5 +152,21 @@ describe("opening the step", () => {
     rerender({ active: false });
     await act(async () => late.resolve());
     expect(screen.getByText("Loading the project…")).toBeTruthy();
+    expect((button("Refresh") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("an edit before the project has loaded changes nothing and marks nothing unsaved", async () => {
+    const late = deferred();
+    open.mockImplementationOnce(async () => {
+      await late.promise;
+      return opening(emptyProject());
+    });
+    const { onUnsavedChange } = renderTab();
+    fireEvent.click(screen.getByLabelText("Show subtitles"));
+    await act(async () => late.resolve());
+    await waitFor(() => expect((button("＋ Text") as HTMLButtonElement).disabled).toBe(false));
+    expect(onUnsavedChange).not.toHaveBeenCalledWith(true);
+    expect(screen.queryByText("Unsaved changes")).toBeNull();
+    expect((screen.getByLabelText("Show subtitles") as HTMLInputElement).checked).toBe(false);
   });
 });

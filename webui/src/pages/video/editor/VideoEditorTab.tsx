@@ -134,8 +134,8 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
       setLoading(true);
       const { transcript, images, project } = latest.current;
       const opened = await openEditor(apiUrl, { transcript, images, project: loadedOnce.current ? project : null });
-      if (!current) return;
       setLoading(false);
+      if (!current) return;
       loadedOnce.current = true;
       if (opened.lists) {
         setLists({ audio: opened.lists.audio, videos: opened.lists.videos });
@@ -153,7 +153,9 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
     };
   }, [active, apiUrl, clock]);
 
+  // Before the project has loaded there is nothing to change, so nothing becomes unsaved.
   const edit = useCallback((change: (project: EditorProject) => EditorProject) => {
+    if (!latest.current.project) return;
     setProject((previous) => (previous ? change(previous) : previous));
     setUnsaved(true);
     setSaveStatus("idle");
@@ -298,7 +300,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
     <div className="flex flex-col gap-4" data-editor="">
       {error && <Alert tone="error">{error}</Alert>}
       <div className="flex flex-col gap-4 lg:flex-row">
-        <div className="flex flex-col gap-4 lg:min-h-[560px] lg:w-[290px] lg:max-w-[320px] lg:min-w-[260px] lg:shrink-0">
+        <div className="flex flex-col gap-4 lg:min-h-[560px] lg:w-[320px] lg:shrink-0">
           <EffectsPanel
             subtitles={shownSubtitles}
             subtitleStyle={subtitleStyle}

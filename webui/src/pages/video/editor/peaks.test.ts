@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { PeakBuilder } from "./peaks";
-import { tileBars, tileNearView, waveformTiles } from "./waveform-tiles";
+import { tileBars, waveformTiles } from "./waveform-tiles";
 
 const samples = (values: number[]) => Float32Array.from(values);
 
@@ -45,15 +45,6 @@ describe("waveform tiles", () => {
       { left: 2048, width: 452 },
     ]);
     expect(waveformTiles(0)).toEqual([]);
-  });
-
-  it.each([
-    [0, 1024, 1536, 2536, true],
-    [0, 1024, 1537, 2537, false],
-    [3000, 4024, 1000, 2488, true],
-    [3000, 4024, 1000, 2487, false],
-  ])("a tile from %s to %s near a view from %s to %s: %s", (from, to, viewFrom, viewTo, near) => {
-    expect(tileNearView(from, to, viewFrom, viewTo)).toBe(near);
   });
 
   it("draws each device column from the largest peak of its span, scaled by the volume", () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clipBox, contentWidth, rulerStep, rulerTicks, trackAt } from "./timeline-geometry";
+import { clipBox, contentWidth, followScrollLeft, rulerStep, rulerTicks, trackAt } from "./timeline-geometry";
 import { wheelScrollLeft } from "./wheel-scroll";
 
 describe("ruler", () => {
@@ -38,6 +38,17 @@ describe("rows and boxes", () => {
 
   it("is as wide as the duration plus 30 s, at least 60 s", () => {
     expect([contentWidth(10, 20), contentWidth(100, 2)]).toEqual([1200, 260]);
+  });
+});
+
+describe("the playhead followed while playing", () => {
+  it.each([
+    ["inside the view", 300, 0, null],
+    ["at the view's right edge less 40 px", 460, 0, null],
+    ["past it", 461, 0, 421],
+    ["left of the view", 100, 500, 60],
+  ])("%s", (_, x, scrollLeft, expected) => {
+    expect(followScrollLeft(x, scrollLeft, 500)).toBe(expected);
   });
 });
 

@@ -77,6 +77,15 @@ export function clipBox(clip: { track: TrackId; start: number; duration: number 
 
 export const gripZone = (boxWidth: number) => Math.min(8, boxWidth / 4);
 
+const followMargin = 40;
+
+// While playing: once the playhead passes the view's right edge less the margin, or lies left of
+// the view, the view moves so that it stands the margin from the left edge; null while it is in view.
+export function followScrollLeft(x: number, scrollLeft: number, viewWidth: number): number | null {
+  if (x >= scrollLeft && x <= scrollLeft + viewWidth - followMargin) return null;
+  return x - followMargin;
+}
+
 export const pointerTime = (contentX: number, pxPerSec: number) => Math.max(0, contentX / pxPerSec);
 
 export function subtitleBoxWidth(subtitle: { start: number; end: number }, pxPerSec: number): number {

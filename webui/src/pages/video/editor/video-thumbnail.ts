@@ -1,6 +1,7 @@
 // A video file's small picture at 0.1 seconds, read through ranged requests: a long render is
 // never fetched whole for it. Made once per address for the life of the page.
 import { ALL_FORMATS, CanvasSink, Input, UrlSource } from "mediabunny";
+import { boundedRangeFetch } from "../../../lib/ranged-fetch";
 
 const thumbnailTime = 0.1;
 const readLimitBytes = 4 * 1024 * 1024;
@@ -9,6 +10,7 @@ const made = new Map<string, Promise<string | null>>();
 async function make(address: string, width: number, height: number): Promise<string | null> {
   const input = new Input({
     source: new UrlSource(address, {
+      fetchFn: boundedRangeFetch,
       maxCacheSize: readLimitBytes,
       getRetryDelay: () => null,
       handleUnhandledError: () => {},

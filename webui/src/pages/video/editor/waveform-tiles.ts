@@ -16,11 +16,6 @@ export function waveformTiles(width: number): Tile[] {
   return tiles;
 }
 
-// `from` and `to` are the tile's ends and the view's, in the same coordinates.
-export function tileNearView(from: number, to: number, viewFrom: number, viewTo: number): boolean {
-  return to >= viewFrom - tileReach && from <= viewTo + tileReach;
-}
-
 export interface TileInput {
   peaks: Float32Array;
   // The tile's left edge within the clip, in CSS pixels.
