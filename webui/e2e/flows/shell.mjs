@@ -152,7 +152,8 @@ export const flows = [
       await page.screenshot({ path: path.join(shots, "not-found-en-light.png") });
       await page.getByRole("link", { name: "Go home" }).click();
       await page.waitForURL(origin + "/");
-      assert.equal(await page.getByRole("heading", { name: "Page not found" }).count(), 0);
+      // The address changes before the home page's loader has ended; the 404 page stays until then.
+      await page.getByRole("heading", { name: "Page not found" }).waitFor({ state: "detached" });
     },
   ],
 ];
