@@ -810,8 +810,8 @@ WEBUI = Path(__file__).resolve().parents[2] / "webui"
 
 
 def render_module(folder):
-    """The render module built as one ES module, for a page script of the real window (the shipped
-    interface has no page that renders yet)."""
+    """The render module built as one ES module, for a page script of the real window: the render
+    is driven with data of the test's own rather than through the editor."""
     subprocess.run(["npx", "vite", "build", "--config", "vite.window-render.config.ts", "--logLevel", "error",
                     "--outDir", folder], cwd=WEBUI, check=True, timeout=PATIENCE)
     return (Path(folder) / "window-render.js").read_text()
