@@ -7,6 +7,7 @@ window_test.py sizes <morvane-host-probe>    large bodies and answers through th
 window_test.py render <build/bin/morvane>    a render with sound through the render module, read back with ffprobe
 """
 import base64
+import contextlib
 import ctypes
 import itertools
 import json
@@ -347,12 +348,21 @@ def test_desktop_drop(driver, env):
     check(again == "refused", f"a dropped file is handed over once: {again}")
 
 
-def wav_bytes(rate, channels, frames, level):
-    """A 16-bit PCM WAV whose every sample is `level` (-1..1)."""
-    sample = struct.pack("<h", round(level * 32767))
-    data = sample * (frames * channels)
+def wav_file(rate, channels, samples):
+    """A 16-bit PCM WAV of `samples` (-1..1, the channels interleaved)."""
+    data = struct.pack(f"<{len(samples)}h", *(round(value * 32767) for value in samples))
     return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, channels, rate,
             rate * channels * 2, channels * 2, 16) + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def wav_bytes(rate, channels, frames, level):
+    """A 16-bit PCM WAV whose every sample is `level` (-1..1)."""
+    return wav_file(rate, channels, [level] * (frames * channels))
+
+
+def wav_tone(seconds, frequency, rate=44100):
+    """A mono sine tone at half the full level."""
+    return wav_file(rate, 1, [0.5 * math.sin(2 * math.pi * frequency * i / rate) for i in range(round(seconds * rate))])
 
 
 def find_file(folder, name):
@@ -817,8 +827,8 @@ WEBUI = Path(__file__).resolve().parents[2] / "webui"
 
 
 def render_module(folder):
-    """The render module built as one ES module, for a page script of the real window (the shipped
-    interface has no page that renders yet)."""
+    """The render module built as one ES module, for a page script of the real window: the render
+    is driven with data of the test's own rather than through the editor."""
     subprocess.run(["npx", "vite", "build", "--config", "vite.window-render.config.ts", "--logLevel", "error",
                     "--outDir", folder], cwd=WEBUI, check=True, timeout=PATIENCE)
     return (Path(folder) / "window-render.js").read_text()
@@ -831,75 +841,108 @@ def decoded_tone(path):
     return struct.unpack(f"<{len(raw) // 4}f", raw)
 
 
+def tone_onset(samples, rate, after, level=0.5 * 0.5 ** 0.5, window=96):
+    """Seconds at which a tone of the given RMS level begins after `after` seconds: where the RMS
+    over `window` samples first reaches half of it, less the quarter window that takes."""
+    first = max(0, round(after * rate))
+    power = sum(value * value for value in samples[first:first + window])
+    for end in range(first + window, len(samples)):
+        if max(power, 0) / window >= (level / 2) ** 2:
+            return (end - window // 4) / rate
+        power += samples[end] * samples[end] - samples[end - window] * samples[end - window]
+    return None
+
+
+RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, duration, fps) => {
+    const api = window.morvaneHost.apiBase;
+    const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(value) });
+    // Multipart bytes of our own: a Blob body would crash this web view.
+    const form = async (path, fields, file) => {
+        const boundary = 'morvane-test-boundary';
+        let text = '';
+        for (const [name, value] of Object.entries(fields))
+            text += `--${boundary}\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`;
+        const head = new TextEncoder().encode(text + (file ? `--${boundary}\\r\\nContent-Disposition: form-data; name="file"; ` +
+            `filename="${file.name}"\\r\\nContent-Type: application/octet-stream\\r\\n\\r\\n` : ''));
+        const tail = new TextEncoder().encode((file ? '\\r\\n' : '') + `--${boundary}--\\r\\n`);
+        const bytes = file ? Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0)) : new Uint8Array();
+        const body = new Uint8Array(head.length + bytes.length + tail.length);
+        body.set(head); body.set(bytes, head.length); body.set(tail, head.length + bytes.length);
+        const answer = await fetch(api + path, { method: 'POST', body,
+            headers: { 'Content-Type': `multipart/form-data; boundary=${boundary}` } });
+        return answer.json();
+    };
+    const { eulaVersion } = await (await fetch(api + '/settings')).json();
+    await json('PUT', '/settings/eula', { version: eulaVersion });
+    await json('PUT', '/settings', { baseFolder: folder });
+    const channel = await form('/channels', { name: 'Render' });
+    const videos = '/channels/' + channel.id + '/videos';
+    const video = await form(videos, { title: 'Tone' });
+    const apiPath = videos + '/' + video.id;
+    if (scenes.length) await json('PUT', apiPath + '/scenes', { scenes });
+    const files = new Map();
+    for (const [name, [route, bytes]] of Object.entries(uploads)) {
+        const stored = await form(apiPath + '/' + route, {}, { name, data: bytes });
+        if (!stored.id) throw new Error('storing ' + name + ': ' + JSON.stringify(stored));
+        const kind = route === 'images' ? 'image' : 'audio';
+        files.set(name, { key: kind + ':' + stored.id, kind, name: stored.name, url: stored.url });
+    }
+    const module = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+    const data = { ...scene, clips: clips.map((clip) => ({ ...clip, file: files.get(clip.file).key })),
+        files: new Map([...files.values()].map((file) => [file.key, file])) };
+    const timings = { frames: 0, drawing: 0, capture: 0, encoding: 0, audio: 0, upload: 0, bytes: 0 };
+    const started = performance.now();
+    try {
+        const rendered = await module.renderVideo({ apiUrl: api + apiPath, data, duration, fps,
+            signal: new AbortController().signal, onProgress: () => {}, timings });
+        return { rendered, timings, ms: performance.now() - started, files: [...files.values()] };
+    } catch (error) {
+        return { error: String(error) };
+    }
+})(...arguments)"""
+
+STILL_SCENE = {
+    "subtitles": [],
+    "subtitleStyle": {"enabled": False, "fontSize": 48, "bottom": 0.08},
+    "transitions": {"enabled": False, "type": "crossfade", "duration": 0.5},
+    "motion": {"enabled": False, "mode": "zoom-in", "amount": 0.03, "smooth": True},
+}
+
+
+def media_clip(clip_id, kind, track, file, start, duration, offset=0):
+    return {"id": clip_id, "kind": kind, "track": track, "start": start, "duration": duration, "file": file,
+            "offset": offset, "fit": "cover", "scale": 1, "x": 0.5, "y": 0.5, "volume": 1}
+
+
+def render_in_window(driver, code, channels, uploads, clips, duration, fps, scene=STILL_SCENE, scenes=()):
+    """Renders with the render module in the real window, into a new video that holds `uploads`
+    ({name: (route, bytes)}, route "audio" or "images"; pictures need the scene list `scenes`);
+    each clip's `file` names an upload. Gives {rendered, timings, ms, files} or {error}, and the
+    stored MP4's path or None."""
+    os.makedirs(channels, exist_ok=True)
+    encoded = {name: [route, base64.b64encode(data).decode()] for name, (route, data) in uploads.items()}
+    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps)
+    return result, find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
+
+
 def test_render(driver, env):
     """A 3-second render with sound: H.264 and AAC from the web view's own encoders, streamed into
-    the video folder; the page lives on after it. A 440 Hz WAV plays for the first half, a 660 Hz
-    AAC file (compressed sound takes another decoding path) for the second."""
+    the video folder; the page lives on after it. A 440 Hz WAV plays from 0.5 to 1.5 s and a 660 Hz
+    AAC file (compressed sound takes another decoding path) from 2 to 3 s: each tone starts where
+    the timeline puts it, to a few milliseconds."""
     code = render_module(os.path.join(env["HOME"], "render-module"))
     open_page(driver)
-    channels = os.path.join(env["HOME"], "channels")
-    os.makedirs(channels)
-    tone = [round(0.5 * 32767 * math.sin(2 * math.pi * 440 * i / 44100)) for i in range(3 * 44100)]
-    data = struct.pack(f"<{len(tone)}h", *tone)
-    wav = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 44100, 88200, 2, 16)
-           + b"data" + struct.pack("<I", len(data)) + data)
     m4a_path = os.path.join(env["HOME"], "tone.m4a")
     subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=3:sample_rate=44100",
                     "-af", "volume=4", "-c:a", "aac", m4a_path], check=True, timeout=PATIENCE)
     with open(m4a_path, "rb") as file:
         m4a = file.read()
-    result = driver.run("""return (async (folder, code, sounds) => {
-        const api = window.morvaneHost.apiBase;
-        const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
-            body: JSON.stringify(value) });
-        // Multipart bytes of our own: a Blob body would crash this web view.
-        const form = async (path, fields, file) => {
-            const boundary = 'morvane-test-boundary';
-            let text = '';
-            for (const [name, value] of Object.entries(fields))
-                text += `--${boundary}\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`;
-            const head = new TextEncoder().encode(text + (file ? `--${boundary}\\r\\nContent-Disposition: form-data; name="file"; ` +
-                `filename="${file.name}"\\r\\nContent-Type: application/octet-stream\\r\\n\\r\\n` : ''));
-            const tail = new TextEncoder().encode((file ? '\\r\\n' : '') + `--${boundary}--\\r\\n`);
-            const bytes = file ? Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0)) : new Uint8Array();
-            const body = new Uint8Array(head.length + bytes.length + tail.length);
-            body.set(head); body.set(bytes, head.length); body.set(tail, head.length + bytes.length);
-            const answer = await fetch(api + path, { method: 'POST', body,
-                headers: { 'Content-Type': `multipart/form-data; boundary=${boundary}` } });
-            return answer.json();
-        };
-        const { eulaVersion } = await (await fetch(api + '/settings')).json();
-        await json('PUT', '/settings/eula', { version: eulaVersion });
-        await json('PUT', '/settings', { baseFolder: folder });
-        const channel = await form('/channels', { name: 'Render' });
-        const videos = '/channels/' + channel.id + '/videos';
-        const video = await form(videos, { title: 'Tone' });
-        const apiPath = videos + '/' + video.id;
-        const files = [];
-        for (const [name, bytes] of Object.entries(sounds)) {
-            const stored = await form(apiPath + '/audio', {}, { name, data: bytes });
-            files.push({ key: 'audio:' + stored.id, kind: 'audio', name: stored.name, url: stored.url });
-        }
-        const module = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
-        const clip = (id, file, start, offset) => ({ id, kind: 'audio', track: 'audio', start, duration: 1.5, file: file.key,
-            offset, fit: 'cover', scale: 1, x: 0.5, y: 0.5, volume: 1 });
-        const data = { clips: [clip('a', files[0], 0, 0), clip('b', files[1], 1.5, 0.5)],
-            files: new Map(files.map((file) => [file.key, file])), subtitles: [],
-            subtitleStyle: { enabled: false, fontSize: 48, bottom: 0.08 },
-            transitions: { enabled: false, type: 'crossfade', duration: 0.5 },
-            motion: { enabled: false, mode: 'zoom-in', amount: 0.03, smooth: true } };
-        try {
-            const rendered = await module.renderVideo({ apiUrl: api + apiPath, data, duration: 3, fps: 30,
-                signal: new AbortController().signal, onProgress: () => {} });
-            return { rendered };
-        } catch (error) {
-            return { error: String(error) };
-        }
-    })(arguments[0], arguments[1], arguments[2])""", channels, code,
-        {"tone.wav": base64.b64encode(wav).decode(), "tone.m4a": base64.b64encode(m4a).decode()})
+    uploads = {"tone.wav": ("audio", wav_tone(3, 440)), "tone.m4a": ("audio", m4a)}
+    clips = [media_clip("a", "audio", "audio", "tone.wav", 0.5, 1), media_clip("b", "audio", "audio", "tone.m4a", 2, 1, 0.5)]
+    result, path = render_in_window(driver, code, os.path.join(env["HOME"], "channels"), uploads, clips, 3, 30)
     check("rendered" in result, f"the render with sound ends with a file: {result}")
     check(driver.run("return document.readyState") == "complete", "the page is alive after the render")
-    path = find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
     check(path is not None, f"the MP4 is in the video folder: {result}")
     if not path:
         return
@@ -912,12 +955,15 @@ def test_render(driver, env):
     check((audio.get("codec_name"), audio.get("channels"), audio.get("sample_rate")) == ("aac", 2, "48000"),
           f"the sound is stereo AAC at 48 kHz: {audio.get('codec_name')}, {audio.get('channels')}, {audio.get('sample_rate')}")
     samples = decoded_tone(path)
-    check(len(samples) > 2.9 * 48000, f"the sound lasts the render: {len(samples)} samples")
-    # A second inside each half: its cycles give the tone, its peak the level.
-    for name, first, frequency in (("WAV", 12000, 440), ("AAC", 84000, 660)):
-        part = samples[first:first + 48000]
+    check(abs(len(samples) - 3 * 48000) <= 0.025 * 48000, f"the sound lasts the render: {len(samples)} samples")
+    for name, start, frequency in (("WAV", 0.5, 440), ("AAC", 2, 660)):
+        began = tone_onset(samples, 48000, start - 0.25)
+        check(began is not None and abs(began - start) <= 0.003,
+              f"the {name} clip's tone starts at {start} s: {began}")
+        # The inside of the clip: its cycles give the tone, its peak the level.
+        part = samples[round((start + 0.1) * 48000):round((start + 0.9) * 48000)]
         crossings = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
-        check(abs(crossings - frequency) <= 2 and 0.4 < max(part, default=0) < 0.6,
+        check(abs(crossings - 0.8 * frequency) <= 2 and 0.4 < max(part, default=0) < 0.6,
               f"the {name} clip is heard as its {frequency} Hz tone at half level: {crossings} cycles, peak {max(part, default=0):.2f}")
 
 
@@ -929,6 +975,28 @@ def isolated_env(home):
                NO_AT_BRIDGE="1", LANG="C.UTF-8")
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     return env
+
+
+@contextlib.contextmanager
+def window_session(program, home):
+    """The program in an Xvfb of its own under WebKitWebDriver, its page open, with `home` as its
+    home; for the benchmarks. Everything it started has ended when the block is left."""
+    adopt_descendants()
+    env = isolated_env(home)
+    xvfb, env["DISPLAY"] = start_xvfb(env)
+    try:
+        with open(os.path.join(home, "driver.log"), "w") as log:
+            driver = WebDriver(env, log)
+            try:
+                driver.start(program)
+                open_page(driver)
+                yield driver
+            finally:
+                driver.stop()
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=PATIENCE)
+        reap_descendants()
 
 
 def main():

@@ -25,6 +25,8 @@ export async function installHost(context, apiBase) {
     window.morvaneHost = {
       label: "main",
       apiBase,
+      // No hardware encoders here, as on a machine without a GPU.
+      hardwareEncoders: [],
       invoke: (operation, args) => window.__morvaneHostInvoke(operation, args),
     };
   }, apiBase);

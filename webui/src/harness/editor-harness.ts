@@ -17,7 +17,6 @@ import * as subtitles from "../scene/subtitles";
 import { formatTime, parseTimeText } from "../scene/time-text";
 import { renderVideo, type RenderFps, type RenderProgress, type RenderTimings } from "../render-video/render";
 import type { StallBounds } from "../render-video/stall";
-import { probeRender } from "./render-probe";
 
 type EditorFile = model.EditorFile;
 type HarnessScene = Omit<SceneData, "files"> & { files: EditorFile[] | ReadonlyMap<string, EditorFile> };
@@ -127,6 +126,5 @@ Object.assign(window, {
     pixels,
     snapshot: () => canvas.toDataURL("image/png"),
     render,
-    probeRender,
   },
 });

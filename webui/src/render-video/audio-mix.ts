@@ -1,20 +1,31 @@
 // The export's sound: each clip's decoded sound is placed, one window at a time, into an
 // offline context of the output's channels and rate, at the clip's volume. PCM is read as it
-// plays; compressed sound is decoded once for the clip's whole span (see clip-sound).
-import { AudioBufferSink, PCM_AUDIO_CODECS, type WrappedAudioBuffer } from "mediabunny";
+// plays; compressed sound is decoded a piece at a time as the windows reach it (see clip-sound).
+import { AudioBufferSink, PCM_AUDIO_CODECS, type InputAudioTrack, type WrappedAudioBuffer } from "mediabunny";
 import { clipEnd, type EditorFile, type MediaClip } from "../scene/project";
 import { decodeClipSound, type ClipSound } from "./clip-sound";
 import { decodeStep } from "./decode-step";
 import { AUDIO_CHANNELS, AUDIO_RATE, audioWindowFrames } from "./frame-plan";
 import type { InputCache } from "./input-cache";
 
+// Seconds of compressed sound decoded at once: a long clip never lies decoded whole in memory.
+const pieceSeconds = 10;
+
+interface SoundPiece {
+  sound: ClipSound;
+  // The span of the file, in seconds, that the piece serves.
+  from: number;
+  to: number;
+}
+
 export class AudioClipMixer {
   private readonly clip: MediaClip;
   private readonly file: EditorFile;
-  private readonly sound: Promise<{ sink: AudioBufferSink } | { whole: ClipSound } | null>;
+  private readonly sound: Promise<{ sink: AudioBufferSink } | { track: InputAudioTrack } | null>;
   private readonly decodeMs: number;
   private buffers: AsyncGenerator<WrappedAudioBuffer, void> | null = null;
   private held: WrappedAudioBuffer | null = null;
+  private piece: SoundPiece | null = null;
   private finished = false;
 
   constructor(clip: MediaClip, file: EditorFile, cache: InputCache, decodeMs: number) {
@@ -28,8 +39,7 @@ export class AudioClipMixer {
         if ((PCM_AUDIO_CODECS as readonly string[]).includes(track.codec)) {
           return (await track.canDecode()) ? { sink: new AudioBufferSink(track) } : null;
         }
-        const whole = await decodeClipSound(track, clip.offset, clip.offset + clip.duration);
-        return whole && { whole };
+        return { track };
       })(),
     );
     // A stall here is reported by the first window that needs this clip's sound.
@@ -38,6 +48,17 @@ export class AudioClipMixer {
 
   private step<T>(work: Promise<T>) {
     return decodeStep(work, this.decodeMs, this.file.name);
+  }
+
+  // The decoded piece that holds the file's time `at`; none past the clip's end or after a failure.
+  private async pieceAt(track: InputAudioTrack, at: number): Promise<SoundPiece | null> {
+    if (this.piece && this.piece.from <= at && at < this.piece.to) return this.piece;
+    this.piece = null;
+    const to = Math.min(at + pieceSeconds, this.clip.offset + this.clip.duration);
+    if (to <= at) return null;
+    const sound = await this.step(decodeClipSound(track, at, to));
+    this.piece = sound && { sound, from: at, to };
+    return this.piece;
   }
 
   async schedule(context: BaseAudioContext, w0: number, w1: number): Promise<void> {
@@ -50,8 +71,21 @@ export class AudioClipMixer {
     const gain = context.createGain();
     gain.gain.value = clip.volume;
     gain.connect(context.destination);
-    if ("whole" in sound) {
-      placeWhole(context, gain, sound.whole, clip.offset + (from - clip.start), from - w0, to - from);
+    if ("track" in sound) {
+      let at = clip.offset + (from - clip.start);
+      let when = from - w0;
+      for (let length = to - from; length > 0; ) {
+        const piece = await this.pieceAt(sound.track, at);
+        if (!piece) {
+          this.finished = true;
+          return;
+        }
+        const part = Math.min(length, piece.to - at);
+        placeSound(context, gain, piece.sound, at, when, part);
+        at += part;
+        when += part;
+        length -= part;
+      }
       return;
     }
     this.buffers ??= sound.sink.buffers(clip.offset + (from - clip.start), clip.offset + clip.duration);
@@ -84,11 +118,12 @@ export class AudioClipMixer {
 
   close(): void {
     void this.buffers?.return();
+    this.piece = null;
   }
 }
 
 // Plays `length` seconds of the decoded sound from `at` in the file, `when` seconds into the window.
-function placeWhole(context: BaseAudioContext, gain: AudioNode, sound: ClipSound, at: number, when: number, length: number) {
+function placeSound(context: BaseAudioContext, gain: AudioNode, sound: ClipSound, at: number, when: number, length: number) {
   const late = Math.max(0, sound.start - at);
   if (length <= late) return;
   const node = context.createBufferSource();

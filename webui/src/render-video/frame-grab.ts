@@ -1,9 +1,10 @@
 // How a drawn frame leaves the stage for the encoder. Measured in this web view at 1080p
 // (bench/render/frame_capture.py): a frame made from a 2D canvas kept in memory costs a few
-// milliseconds and every one reaches the file; reading the pixels back first costs 25 ms or
-// more and the encoder drops the first frame made from a buffer; a GPU-backed canvas costs
-// over 50 ms. Chromium ranks them the same. So the stage draws with the canvas renderer on a
-// 2D canvas kept in memory, and each frame is taken from that canvas.
+// milliseconds and every one reaches the file as drawn; a GPU-backed canvas or an image bitmap
+// costs 40 ms or more; a frame made from a pixel buffer (RGBA or YUV) loses the first frame and
+// comes out of the encoder as garbage after it. Chromium ranks the canvas paths the same. So the
+// stage draws with the canvas renderer on a 2D canvas kept in memory, and each frame is taken
+// from that canvas.
 import { VideoSample } from "mediabunny";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { Stage, StageRenderer } from "../scene/stage";

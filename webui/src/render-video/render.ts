@@ -18,7 +18,7 @@ import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { MediaClip } from "../scene/project";
 import { CHUNK_SIZE } from "../lib/upload";
 import { AudioClipMixer, mixAudioWindow } from "./audio-mix";
-import { AudioTrackEncoder } from "./audio-track";
+import { AudioTrackEncoder, encoderDelay } from "./audio-track";
 import {
   encoderLabel,
   pickAudioCodec,
@@ -155,7 +155,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     });
     output.addVideoTrack(video, { frameRate: fps });
     if (audioCodec) {
-      audio = new AudioTrackEncoder(audioCodec, AUDIO_CHANNELS, AUDIO_RATE);
+      const delay = await bounded(encoderDelay(audioCodec, AUDIO_CHANNELS, AUDIO_RATE), bounds.encoder, encoderStall);
+      audio = new AudioTrackEncoder(audioCodec, AUDIO_CHANNELS, AUDIO_RATE, delay);
       output.addAudioTrack(audio.source);
     }
     await bounded(output.start(), bounds.encoder, encoderStall);

@@ -98,6 +98,18 @@ describe("the render upload", () => {
     expect(fetchStub).toHaveBeenLastCalledWith(uploadUrl, { method: "DELETE" });
   });
 
+  it("gives up a pending opening on cancel, and deletes the upload once the backend has opened it", async () => {
+    let answer!: (response: Response) => void;
+    const { fetchStub } = backend();
+    fetchStub.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    const cancel = new AbortController();
+    const open = openRenderUpload(apiUrl, cancel.signal, stallBounds);
+    cancel.abort(new DOMException("cancelled", "AbortError"));
+    await expect(open).rejects.toThrow("cancelled");
+    answer(jsonAnswer(201, { id: "u1" }));
+    await vi.waitFor(() => expect(fetchStub).toHaveBeenLastCalledWith(uploadUrl, { method: "DELETE" }));
+  });
+
   it("ends a PUT that gets no answer within its bound as a stalled write", async () => {
     const { fetchStub } = backend();
     fetchStub.mockImplementationOnce(async () => jsonAnswer(201, { id: "u1" }));

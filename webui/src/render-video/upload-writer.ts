@@ -54,25 +54,45 @@ async function boundedFetch(url: string, init: RequestInit, signal: AbortSignal,
   }
 }
 
+// The upload's address once the backend has opened it.
+async function open(uploads: string, bounds: StallBounds): Promise<string> {
+  const opened = await bounded(fetch(uploads, { method: "POST" }), bounds.request, uploadStall("editor.render.startFailed"));
+  if (!opened.ok) throw new Error(await errorText(opened, "editor.render.startFailed"));
+  const { id } = (await opened.json().catch(() => ({}))) as { id?: unknown };
+  if (typeof id !== "string" || !id) throw new Error(`${t("editor.render.startFailed")} (${opened.status}).`);
+  return `${uploads}/${encodeURIComponent(id)}`;
+}
+
+const discardAt = (address: string) => {
+  fetch(address, { method: "DELETE" }).catch(() => {});
+};
+
+// The promise's outcome, or the cancel's reason as soon as the signal fires.
+function unlessCancelled<T>(promise: Promise<T>, signal: AbortSignal): Promise<T> {
+  if (signal.aborted) return Promise.reject(signal.reason);
+  return new Promise<T>((resolve, reject) => {
+    const cancel = () => reject(signal.reason);
+    signal.addEventListener("abort", cancel, { once: true });
+    promise.then(resolve, reject).finally(() => signal.removeEventListener("abort", cancel));
+  });
+}
+
 export async function openRenderUpload(
   apiUrl: string,
   signal: AbortSignal,
   bounds: StallBounds,
   timings?: UploadTimings,
 ): Promise<RenderUpload> {
-  const uploads = `${apiUrl}/editor/render`;
-  const opened = await bounded(fetch(uploads, { method: "POST" }), bounds.request, uploadStall("editor.render.startFailed"));
-  if (!opened.ok) throw new Error(await errorText(opened, "editor.render.startFailed"));
-  const { id } = (await opened.json().catch(() => ({}))) as { id?: unknown };
-  if (typeof id !== "string" || !id) throw new Error(`${t("editor.render.startFailed")} (${opened.status}).`);
-  const address = `${uploads}/${encodeURIComponent(id)}`;
-  const discard = () => {
-    fetch(address, { method: "DELETE" }).catch(() => {});
-  };
-  if (signal.aborted) {
-    discard();
-    throw signal.reason;
+  // The opening itself is not cancelled, so that an upload it opens after a cancel is known and deleted.
+  const opening = open(`${apiUrl}/editor/render`, bounds);
+  let address: string;
+  try {
+    address = await unlessCancelled(opening, signal);
+  } catch (error) {
+    if (signal.aborted) opening.then(discardAt, () => {});
+    throw error;
   }
+  const discard = () => discardAt(address);
 
   let failure: unknown = null;
   const writable = new WritableStream<StreamTargetChunk>({
