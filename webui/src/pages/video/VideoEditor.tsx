@@ -4,16 +4,16 @@ import {
   type LoaderFunctionArgs,
   type ShouldRevalidateFunctionArgs,
 } from "react-router";
-import { api, type ActionError } from "../../lib/api";
+import { api } from "../../lib/api";
 import { channelApiUrl, type Channel } from "../../lib/channels";
 import { loadChannelSettings, loadElevenLabsKeys } from "../../lib/elevenlabs";
 import { t } from "../../lib/i18n";
 import { submitVideoForm, type Video } from "../../lib/save-video";
 import { videoApiUrl } from "./addresses";
 import type { AudioRecord, EditLoaderData, ImageRecord } from "./records";
+import type { SaveResult } from "./page-state";
 import { VideoPage } from "./VideoPage";
 
-export type SaveResult = { saved: true } | ActionError;
 
 export async function editLoader({ params, request }: LoaderFunctionArgs): Promise<EditLoaderData> {
   const channelId = params.channelId ?? "";

@@ -1,10 +1,13 @@
 // The video page's own state: what follows the stored video, and what the user changed.
 import { useCallback, useState } from "react";
 import { useActionData } from "react-router";
+import type { ActionError } from "../../lib/api";
 import type { Video } from "../../lib/save-video";
 import { sameImageList } from "./image-list";
 import type { ImageRecord } from "./records";
-import type { SaveResult } from "./VideoEditor";
+
+// What the page's save action answers.
+export type SaveResult = { saved: true } | ActionError;
 
 interface LiveTexts {
   source: Video;
