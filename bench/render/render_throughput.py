@@ -9,12 +9,9 @@ how many frames the stored file holds.
     bench/render/render_throughput.py [build/bin/morvane]"""
 import json
 import os
-import random
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "host"))
@@ -67,23 +64,6 @@ RAW_ENCODER = """return (async (url, frames, fps) => {
 })(...arguments)"""
 
 
-def png(width, height, pixel):
-    rows = b"".join(b"\0" + bytes(channel for x in range(width) for channel in pixel(x, y)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b"")
-
-
-def picture(seed):
-    """A picture with the detail of a photo: soft colour fields with blotches a few pixels wide."""
-    noise = random.Random(seed)
-    tint = [noise.randrange(256) for _ in range(3)]
-    cells = [[noise.randrange(48) for _ in range(961 // 4 + 2)] for _ in range(541 // 4 + 2)]
-    return png(960, 540, lambda x, y: [(tint[c] + x // (3 + c) + y // (2 + c) + cells[y // 4][x // 4 + c]) % 256 for c in range(3)])
-
-
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin/morvane")
     with tempfile.TemporaryDirectory(prefix="morvane-bench-") as home:
@@ -92,7 +72,7 @@ def main():
         step = SECONDS // PICTURES
         scenes = [{"number": i + 1, "key": f"00-{step * i:02d}", "start": f"00:{step * i:02d}",
                    "end": f"00:{step * (i + 1):02d}", "duration": step, "text": f"Scene {i + 1}."} for i in range(PICTURES)]
-        uploads = {f"{scene['key']}.png": ("images", picture(i)) for i, scene in enumerate(scenes)}
+        uploads = {f"{scene['key']}.png": ("images", window_test.picture(i)) for i, scene in enumerate(scenes)}
         uploads["tone.wav"] = ("audio", window_test.wav_tone(SECONDS, 440))
         clips = [window_test.media_clip(f"p{i}", "image", "main", name, i * step, step)
                  for i, name in enumerate(uploads) if name.endswith(".png")]

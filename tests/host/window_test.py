@@ -13,6 +13,7 @@ import itertools
 import json
 import math
 import os
+import random
 import signal
 import socket
 import struct
@@ -23,6 +24,7 @@ import threading
 import time
 import urllib.error
 import urllib.request
+import zlib
 from pathlib import Path
 
 MIB = 1024 * 1024
@@ -363,6 +365,23 @@ def wav_bytes(rate, channels, frames, level):
 def wav_tone(seconds, frequency, rate=44100):
     """A mono sine tone at half the full level."""
     return wav_file(rate, 1, [0.5 * math.sin(2 * math.pi * frequency * i / rate) for i in range(round(seconds * rate))])
+
+
+def png(width, height, pixel):
+    rows = b"".join(b"\0" + bytes(channel for x in range(width) for channel in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b"")
+
+
+def picture(seed):
+    """A picture with the detail of a photo: soft colour fields with blotches a few pixels wide."""
+    noise = random.Random(seed)
+    tint = [noise.randrange(256) for _ in range(3)]
+    cells = [[noise.randrange(48) for _ in range(961 // 4 + 2)] for _ in range(541 // 4 + 2)]
+    return png(960, 540, lambda x, y: [(tint[c] + x // (3 + c) + y // (2 + c) + cells[y // 4][x // 4 + c]) % 256 for c in range(3)])
 
 
 def find_file(folder, name):
@@ -930,7 +949,9 @@ def test_render(driver, env):
     """A 3-second render with sound: H.264 and AAC from the web view's own encoders, streamed into
     the video folder; the page lives on after it. A 440 Hz WAV plays from 0.5 to 1.5 s and a 660 Hz
     AAC file (compressed sound takes another decoding path) from 2 to 3 s: each tone starts where
-    the timeline puts it, to a few milliseconds."""
+    the timeline puts it, to a few milliseconds. A detailed picture zooms all along: the picture
+    keeps to the bitrate the render asks (Mediabunny's high quality, 6.1 Mbit/s at 1080p30), which
+    this web view's encoder exceeds about 20 times unless the render corrects for its pace."""
     code = render_module(os.path.join(env["HOME"], "render-module"))
     open_page(driver)
     m4a_path = os.path.join(env["HOME"], "tone.m4a")
@@ -938,9 +959,12 @@ def test_render(driver, env):
                     "-af", "volume=4", "-c:a", "aac", m4a_path], check=True, timeout=PATIENCE)
     with open(m4a_path, "rb") as file:
         m4a = file.read()
-    uploads = {"tone.wav": ("audio", wav_tone(3, 440)), "tone.m4a": ("audio", m4a)}
-    clips = [media_clip("a", "audio", "audio", "tone.wav", 0.5, 1), media_clip("b", "audio", "audio", "tone.m4a", 2, 1, 0.5)]
-    result, path = render_in_window(driver, code, os.path.join(env["HOME"], "channels"), uploads, clips, 3, 30)
+    uploads = {"tone.wav": ("audio", wav_tone(3, 440)), "tone.m4a": ("audio", m4a), "00-00.png": ("images", picture(1))}
+    clips = [media_clip("a", "audio", "audio", "tone.wav", 0.5, 1), media_clip("b", "audio", "audio", "tone.m4a", 2, 1, 0.5),
+             media_clip("p", "image", "main", "00-00.png", 0, 3)]
+    scenes = [{"number": 1, "key": "00-00", "start": "00:00", "end": "00:03", "duration": 3, "text": "Scene 1."}]
+    look = {**STILL_SCENE, "motion": {"enabled": True, "mode": "zoom-in", "amount": 0.1, "smooth": True}}
+    result, path = render_in_window(driver, code, os.path.join(env["HOME"], "channels"), uploads, clips, 3, 30, look, scenes)
     check("rendered" in result, f"the render with sound ends with a file: {result}")
     check(driver.run("return document.readyState") == "complete", "the page is alive after the render")
     check(path is not None, f"the MP4 is in the video folder: {result}")
@@ -954,6 +978,10 @@ def test_render(driver, env):
           f"the picture is H.264 with 90 frames: {video.get('codec_name')}, {video.get('nb_read_frames')}")
     check((audio.get("codec_name"), audio.get("channels"), audio.get("sample_rate")) == ("aac", 2, "48000"),
           f"the sound is stereo AAC at 48 kHz: {audio.get('codec_name')}, {audio.get('channels')}, {audio.get('sample_rate')}")
+    packets = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "packet=size", "-of", "csv=p=0", path],
+                             capture_output=True, check=True, text=True, timeout=PATIENCE).stdout.split()
+    rate = sum(int(size) for size in packets) * 8 / 3
+    check(rate <= 8e6, f"the picture keeps to the asked bitrate: {rate / 1e6:.1f} Mbit/s")
     samples = decoded_tone(path)
     check(abs(len(samples) - 3 * 48000) <= 0.025 * 48000, f"the sound lasts the render: {len(samples)} samples")
     for name, start, frequency in (("WAV", 0.5, 440), ("AAC", 2, 660)):

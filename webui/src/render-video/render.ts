@@ -19,6 +19,7 @@ import type { MediaClip } from "../scene/project";
 import { CHUNK_SIZE } from "../lib/upload";
 import { AudioClipMixer, mixAudioWindow } from "./audio-mix";
 import { AudioTrackEncoder, encoderDelay } from "./audio-track";
+import { bitrateScale } from "./avc-timing";
 import {
   encoderLabel,
   pickAudioCodec,
@@ -31,6 +32,7 @@ import {
 } from "./codec-choice";
 import { exportCanvas, exportStageRenderer, frameGrabber } from "./frame-grab";
 import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-plan";
+import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
 import { bounded, StallError, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
@@ -147,11 +149,18 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     });
     stage.app.stage.addChild(renderer.root);
     const grab = frameGrabber(stage);
+    const streamRate =
+      choice.codec === "avc" ? await bounded(avcStreamRate(fps, choice.hardware), bounds.encoder, encoderStall) : null;
+    const scale = bitrateScale(streamRate, fps);
     const video = new VideoSampleSource({
       codec: choice.codec,
       quality: QUALITY_HIGH,
       keyFrameInterval: keyFrameSeconds,
       hardwareAcceleration: choice.hardware ? "prefer-hardware" : "no-preference",
+      // Mediabunny configures the encoder with the object it hands here.
+      onEncoderConfig: (config) => {
+        if (config.bitrate) config.bitrate = Math.max(1, Math.round(config.bitrate * scale));
+      },
     });
     output.addVideoTrack(video, { frameRate: fps });
     if (audioCodec) {
