@@ -24,6 +24,16 @@ export async function until(what, check, timeout = 15_000) {
   }
 }
 
+// The editor's pictures: the preview draws one a few frames after it has arrived, as the
+// timeline's copy has. Wait for the laid-out clips first: with none, this holds at once.
+export async function editorPictures(page) {
+  const pictures = page.locator("[data-clip] img");
+  await until("the pictures", () => pictures.evaluateAll((all) => all.every((picture) => picture.naturalWidth > 0)), 60_000);
+  await page.evaluate(async () => {
+    for (let frame = 0; frame < 10; frame += 1) await new Promise((done) => window.requestAnimationFrame(done));
+  });
+}
+
 // The agreement accepted through the API, for flows that are not about the gate.
 export async function acceptAgreement(backend) {
   const { value } = await backend.json("GET", "/settings");

@@ -15,10 +15,16 @@ export async function shootEveryLook(page, { origin, shots }, name, at, ready, {
   for (const [lang, theme] of looks) {
     await openApp(page, origin, { lang, theme, at });
     await ready(page, lang);
-    // The header sticks to the top: a scrolled page would show it over the middle.
-    await page.evaluate(() => window.scrollTo(0, 0));
-    await page.screenshot({ path: path.join(shots, `${name}-${lang}-${theme}.png`), fullPage });
+    await shootLook(page, shots, `${name}-${lang}-${theme}.png`, { fullPage });
   }
+}
+
+// The page from its top. The header sticks there: a scrolled page would show it over the middle,
+// and headless Chromium draws a WebGL canvas (the editor's preview) that the header partly covers
+// short by the covered height, leaving the rest of the canvas's box blank in the picture.
+export async function shootLook(page, shots, file, { fullPage = true } = {}) {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: path.join(shots, file), fullPage });
 }
 
 // The text under a field, found through the ids that tie it to the field.

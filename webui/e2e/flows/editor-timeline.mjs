@@ -5,7 +5,7 @@ import { execFile } from "node:child_process";
 import { mkdir, readFile, stat } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { acceptAgreement, openApp, until } from "../helpers.mjs";
+import { acceptAgreement, editorPictures, openApp, until } from "../helpers.mjs";
 import { shootEveryLook } from "../looks.mjs";
 import { solidPng, wav } from "../media-fixtures.mjs";
 
@@ -61,6 +61,24 @@ const clip = (page, title) => page.locator(`[data-clip][title^="${title}"]`);
 // A clip by its whole tooltip: its label, a line break, and its start and end.
 const clipSpan = (page, label, from, to) => page.locator(`[data-clip][title="${label}\\A ${from} – ${to}"]`);
 const content = (page) => page.locator("[data-timeline-content]");
+
+// [r, g, b] of an element as the page shows it, at spots given as fractions of its box.
+async function coloursOf(page, locator, spots) {
+  const shot = (await locator.screenshot()).toString("base64");
+  return page.evaluate(
+    async ({ shot, spots }) => {
+      const bytes = Uint8Array.from(window.atob(shot), (char) => char.charCodeAt(0));
+      const picture = await window.createImageBitmap(new window.Blob([bytes], { type: "image/png" }));
+      const context = new window.OffscreenCanvas(picture.width, picture.height).getContext("2d");
+      context.drawImage(picture, 0, 0);
+      return spots.map(([x, y]) => {
+        const [r, g, b] = context.getImageData(Math.floor(x * (picture.width - 1)), Math.floor(y * (picture.height - 1)), 1, 1).data;
+        return [r, g, b];
+      });
+    },
+    { shot, spots },
+  );
+}
 
 // The timeline lies below the preview: it is scrolled into view before any box is measured.
 async function boxOf(page, locator) {
@@ -337,6 +355,32 @@ export const flows = [
     },
   ],
   [
+    "with the clock stopped, the preview shows nothing for a picture on its way and draws it once it arrives",
+    async (page, { origin, backend, assert }) => {
+      const video = await makeVideo(backend);
+      // The preview fetches its pictures; the timeline's copies load as images and pass.
+      let holding = true;
+      const held = [];
+      const pictureFile = /\/images\/[^/]+\/file\b/;
+      await page.route(pictureFile, (route) =>
+        holding && route.request().resourceType() === "fetch" ? held.push(route) : route.fallback(),
+      );
+      await openEditor(page, origin, video);
+      await until("the preview's picture request", async () => held.length > 0, 60_000);
+      await editorPictures(page);
+      const preview = page.locator("[data-preview]");
+      // The middle of the frame and just above its lower edge.
+      const spots = [[0.5, 0.5], [0.5, 0.99]];
+      assert.deepEqual(await coloursOf(page, preview, spots), [[0, 0, 0], [0, 0, 0]]);
+      holding = false;
+      for (const route of held.splice(0)) await route.fallback();
+      const red = [220, 40, 40];
+      const drawn = async () => (await coloursOf(page, preview, spots)).every((rgb) => rgb.every((value, i) => Math.abs(value - red[i]) <= 24));
+      await until("the picture in the preview", drawn, 60_000);
+      await page.unroute(pictureFile);
+    },
+  ],
+  [
     "a render in the video folder shows its length and first frame, read by ranges, never whole",
     async (page, { origin, backend, assert, apiLog }) => {
       const video = await makeVideo(backend);
@@ -367,14 +411,9 @@ export const flows = [
     "looks: idle, cut mode and the clip properties",
     async (page, env) => {
       const video = await makeVideo(env.backend);
-      // The preview draws a picture a few frames after it has arrived, as the timeline's copy has.
       const ready = async (target) => {
         await until("the laid-out clips", async () => (await target.locator("[data-clip]").count()) === 4, 60_000);
-        const pictures = target.locator("[data-clip] img");
-        await until("the pictures", () => pictures.evaluateAll((all) => all.every((picture) => picture.naturalWidth > 0)), 60_000);
-        await target.evaluate(async () => {
-          for (let frame = 0; frame < 10; frame += 1) await new Promise((done) => window.requestAnimationFrame(done));
-        });
+        await editorPictures(target);
       };
       await shootEveryLook(page, env, "editor-idle", video.page, ready);
       await shootEveryLook(page, env, "editor-cut-mode", video.page, async (target) => {

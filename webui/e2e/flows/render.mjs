@@ -6,8 +6,8 @@ import { mkdir, readdir, readFile, stat } from "node:fs/promises";
 import path from "node:path";
 import { isDeepStrictEqual, promisify } from "node:util";
 import { png, solidPng, wav } from "../media-fixtures.mjs";
-import { acceptAgreement, openApp, until } from "../helpers.mjs";
-import { looks } from "../looks.mjs";
+import { acceptAgreement, editorPictures, openApp, until } from "../helpers.mjs";
+import { looks, shootLook } from "../looks.mjs";
 
 const CHUNK = 16 * 1024 * 1024;
 const RATE = 48_000;
@@ -274,13 +274,13 @@ export const flows = [
       for (const [lang, theme] of looks) {
         await openApp(page, origin, { lang, theme, at: shared.page });
         await until("the laid-out clips", async () => (await page.locator("[data-clip]").count()) > 0, 60_000);
+        await editorPictures(page);
         const start = page.getByRole("button", { name: lang === "en" ? "Render MP4" : "Рендер MP4" });
         await start.click();
         const line = page.getByText(lang === "en" ? /^0% · 0:00 of 0:0\d · encoded by the CPU\. Do not close/ : /^0% · 0:00 з 0:0\d · кодує процесор\. Не закривайте/);
         await line.waitFor({ timeout: 60_000 });
         assert.equal(await page.getByRole("combobox", { name: lang === "en" ? "Frames/s" : "Кадрів/с" }).isDisabled(), true);
-        await page.locator("section", { has: line }).scrollIntoViewIfNeeded();
-        await page.screenshot({ path: path.join(shots, `editor-rendering-${lang}-${theme}.png`) });
+        await shootLook(page, shots, `editor-rendering-${lang}-${theme}.png`);
         await page.getByRole("button", { name: lang === "en" ? "Cancel" : "Скасувати" }).click();
         await start.waitFor();
         assert.equal(await page.getByRole("alert").count(), 0, "a cancel shows nothing");
