@@ -146,6 +146,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       createVideo: canvasVideoSource(cache, bounds.decode),
       maxTextureSize: stage.maxTextureSize,
       pictureTimeoutMs: bounds.picture,
+      picturesInCanvas: stage.renderer === "canvas",
     });
     stage.app.stage.addChild(renderer.root);
     const grab = frameGrabber(stage);
