@@ -4,7 +4,8 @@
 // costs 40 ms or more; a frame made from a pixel buffer (RGBA or YUV) loses the first frame and
 // comes out of the encoder as garbage after it. Chromium ranks the canvas paths the same. So the
 // stage draws with the canvas renderer on a 2D canvas kept in memory, and each frame is taken
-// from that canvas.
+// from that canvas. Its pictures are 2D canvases kept in memory as well (the renderer's
+// `picturesInCanvas`), which the stage scales in half the time an image bitmap takes.
 import { VideoSample } from "mediabunny";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { Stage, StageRenderer } from "../scene/stage";

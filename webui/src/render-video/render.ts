@@ -119,6 +119,11 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       )
     : null;
   if (sounding.length && !audioCodec) throw new Error(t("editor.render.noAudioEncoder"));
+  // The encoders' measures run on their own threads while the stage is set up; a failure is
+  // reported where each is awaited.
+  const paceMeasured = choice.codec === "avc" ? avcStreamRate(fps, choice.hardware) : null;
+  const delayMeasured = audioCodec ? encoderDelay(audioCodec, AUDIO_CHANNELS, AUDIO_RATE) : null;
+  for (const measure of [paceMeasured, delayMeasured]) measure?.catch(() => {});
 
   const upload = await openRenderUpload(input.apiUrl, signal, bounds, timings);
   const output = new Output({
@@ -146,11 +151,11 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       createVideo: canvasVideoSource(cache, bounds.decode),
       maxTextureSize: stage.maxTextureSize,
       pictureTimeoutMs: bounds.picture,
+      picturesInCanvas: stage.renderer === "canvas",
     });
     stage.app.stage.addChild(renderer.root);
     const grab = frameGrabber(stage);
-    const streamRate =
-      choice.codec === "avc" ? await bounded(avcStreamRate(fps, choice.hardware), bounds.encoder, encoderStall) : null;
+    const streamRate = paceMeasured ? await bounded(paceMeasured, bounds.encoder, encoderStall) : null;
     const scale = bitrateScale(streamRate, fps);
     const video = new VideoSampleSource({
       codec: choice.codec,
@@ -163,8 +168,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       },
     });
     output.addVideoTrack(video, { frameRate: fps });
-    if (audioCodec) {
-      const delay = await bounded(encoderDelay(audioCodec, AUDIO_CHANNELS, AUDIO_RATE), bounds.encoder, encoderStall);
+    if (audioCodec && delayMeasured) {
+      const delay = await bounded(delayMeasured, bounds.encoder, encoderStall);
       audio = new AudioTrackEncoder(audioCodec, AUDIO_CHANNELS, AUDIO_RATE, delay);
       output.addAudioTrack(audio.source);
     }

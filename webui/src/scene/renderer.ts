@@ -1,6 +1,7 @@
 // One drawing routine for the preview and the export: the clips and the subtitle of any moment
 // on the 1920 × 1080 stage. Views persist between frames; pictures load on demand.
 import {
+  CanvasSource,
   Container,
   Graphics,
   ImageSource,
@@ -55,6 +56,8 @@ export interface SceneRendererOptions {
   maxTextureSize?: number;
   // How long a picture may take to arrive before it counts as failed.
   pictureTimeoutMs?: number;
+  // Pictures copied into 2D canvases kept in memory, for a stage drawn by the canvas renderer.
+  picturesInCanvas?: boolean;
 }
 
 interface MediaView {
@@ -77,7 +80,7 @@ type View = MediaView | TextView;
 
 interface LoadedPicture {
   texture: Texture;
-  bitmap: ImageBitmap;
+  release(): void;
 }
 
 interface FailedPicture {
@@ -181,7 +184,7 @@ export class SceneRenderer {
     this.destroyed = true;
     for (const view of this.views.values()) this.destroyView(view);
     this.views.clear();
-    for (const entry of this.textures.values()) if (isLoaded(entry)) this.releasePicture(entry);
+    for (const entry of this.textures.values()) if (isLoaded(entry)) entry.release();
     this.textures.clear();
     this.root.destroy({ children: true });
   }
@@ -344,7 +347,7 @@ export class SceneRenderer {
         bitmap.close();
         return;
       }
-      this.textures.set(file.key, { bitmap, texture: new Texture({ source: new ImageSource({ resource: bitmap }) }) });
+      this.textures.set(file.key, this.options.picturesInCanvas ? canvasPicture(bitmap) : bitmapPicture(bitmap));
     } catch (error) {
       if (!this.destroyed) this.textures.set(file.key, { error: true, timedOut: error instanceof LoadTimeout });
     } finally {
@@ -376,15 +379,42 @@ export class SceneRenderer {
       for (const view of this.views.values()) {
         if (view.kind === "media" && view.sprite.texture === picture.texture) view.sprite.texture = Texture.EMPTY;
       }
-      this.releasePicture(picture);
+      picture.release();
       this.textures.delete(key);
     }
   }
+}
 
-  private releasePicture(picture: LoadedPicture) {
-    picture.texture.destroy(true);
-    picture.bitmap.close();
-  }
+function bitmapPicture(bitmap: ImageBitmap): LoadedPicture {
+  const texture = new Texture({ source: new ImageSource({ resource: bitmap }) });
+  return {
+    texture,
+    release() {
+      texture.destroy(true);
+      bitmap.close();
+    },
+  };
+}
+
+// This web view's 2D canvas draws a scaled picture from a canvas kept in memory in less than half
+// the time it takes from an image bitmap: it filters it with coarser weights (a level off on
+// average, more on sharp edges) where the bitmap is filtered exactly.
+function canvasPicture(bitmap: ImageBitmap): LoadedPicture {
+  const canvas = document.createElement("canvas");
+  canvas.width = bitmap.width;
+  canvas.height = bitmap.height;
+  canvas.getContext("2d", { willReadFrequently: true })?.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  const texture = new Texture({ source: new CanvasSource({ resource: canvas }) });
+  return {
+    texture,
+    release() {
+      texture.destroy(true);
+      // Gives the pixels back now rather than when the canvas is collected.
+      canvas.width = 0;
+      canvas.height = 0;
+    },
+  };
 }
 
 export async function loadEditorFont(): Promise<void> {
