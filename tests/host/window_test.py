@@ -8,24 +8,26 @@ window_test.py render <build/bin/morvane>    a render with sound through the ren
 """
 import base64
 import contextlib
-import ctypes
 import itertools
 import json
 import math
 import os
 import random
-import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import urllib.error
 import urllib.request
 import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "window"))
+# The X server, the program's environment, real X input and the reaping are the window flows'.
+from harness.desktop import Desktop  # noqa: E402
+from harness.system import adopt_descendants, isolated_env, reap_descendants, start_xvfb  # noqa: E402
 
 MIB = 1024 * 1024
 # How long any one step may take. Every wait below ends as soon as its condition holds, so
@@ -41,45 +43,6 @@ def check(condition, what):
         failures.append(what)
 
 
-def adopt_descendants():
-    """Makes this process the parent of every process the program leaves behind when it ends.
-
-    The web processes outlive the window for a moment and go on writing their caches into the
-    temporary home; only a parent can wait for them before the folder is removed.
-    """
-    PR_SET_CHILD_SUBREAPER = 36
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), "cannot become the reaper of the program's processes")
-
-
-def child_pids():
-    pids = []
-    for task in os.listdir("/proc/self/task"):
-        with open(f"/proc/self/task/{task}/children") as children:
-            pids += [int(pid) for pid in children.read().split()]
-    return pids
-
-
-def reap_descendants(grace=15):
-    """Waits until no process of the test is left; those still running after `grace` seconds are killed."""
-    deadline = time.monotonic() + grace
-    while True:
-        try:
-            pid, _ = os.waitpid(-1, os.WNOHANG)
-        except ChildProcessError:
-            return
-        if pid:
-            continue
-        if time.monotonic() > deadline:
-            for pid in child_pids():
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-        time.sleep(0.05)
-
-
 def wait_until(condition, pause=0.2):
     """Polls `condition` until it gives a true value or PATIENCE runs out; gives its last value."""
     deadline = time.monotonic() + PATIENCE
@@ -90,34 +53,10 @@ def wait_until(condition, pause=0.2):
         time.sleep(pause)
 
 
-class LineReader:
-    """Collects a child's output lines on a thread of its own."""
-
-    def __init__(self, stream):
-        self.lines = []
-        threading.Thread(target=lambda: self.lines.extend(line.strip() for line in stream), daemon=True).start()
-
-    def seen(self, line):
-        return line in self.lines
-
-
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
-
-
-def start_xvfb(env):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    os.close(write_end)
-    with os.fdopen(read_end) as display:
-        number = display.readline().strip()
-    if not number:
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
 
 
 class WebDriver:
@@ -270,35 +209,15 @@ def test_window(driver, env):
 
 def drag_files(env, paths, target, arrived):
     """Drags files from another application's window with real X input and drops them at the
-    screen point `target`; waits until `arrived()` holds or the drag was cancelled."""
-    source = subprocess.Popen([drag_source, *paths], env=env, stdout=subprocess.PIPE, text=True)
-    reports = LineReader(source.stdout)
+    screen point `target`; waits until `arrived()` holds."""
     try:
-        wait_until(lambda: window_ids(env, "^drag source$"))
-        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, timeout=PATIENCE)
-        # The source's window covers the screen's corner; the drop lands on the page beside it.
-        xdotool("mousemove", "--sync", "100", "100")
-        xdotool("mousedown", "1")
-        for step in range(1, 21):
-            x = 100 + (target[0] - 100) * step // 20
-            y = 100 + (target[1] - 100) * step // 20
-            xdotool("mousemove", "--sync", str(x), str(y))
-            time.sleep(0.05)
-        # Released before the page's drop target has answered, the drag would end with no drop;
-        # meanwhile the pointer moves a pixel to and fro, so that the source asks again.
-        offsets = itertools.cycle(["1", "-1"])
+        Desktop(env).drag_files(drag_source, paths, target, arrived)
+    except (RuntimeError, TimeoutError) as error:
+        check(False, f"the drag reaches the page: {error}")
 
-        def accepted():
-            if reports.seen("accepted"):
-                return True
-            xdotool("mousemove_relative", "--", next(offsets), "0")
-            return False
-        check(wait_until(accepted, pause=0.5), f"the page's drop target accepts the drag: {reports.lines}")
-        xdotool("mouseup", "1")
-        wait_until(lambda: arrived() or reports.seen("cancelled"))
-    finally:
-        source.kill()
-        source.wait()
+
+def send_window_close(env, window):
+    Desktop(env).close_window(window)
 
 
 def test_symbols_face(driver):
@@ -514,38 +433,6 @@ def test_audio_step(driver, env):
         time: p.currentTime, ended: p.ended, ready: p.readyState, error: p.error && p.error.message }))""")
     check(playing is True, f"the players play: {states}")
     test_close_request(driver, env, made)
-
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-def send_window_close(env, window):
-    """Asks a window to close as a window manager does: a WM_DELETE_WINDOW client message."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(env["DISPLAY"].encode())
-    check(display is not None, "the test reaches the X server")
-    event = XEvent()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = int(window)
-    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", False)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", False)
-    x11.XSendEvent(display, int(window), False, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
 
 
 def test_close_request(driver, env, made):
@@ -993,16 +880,6 @@ def test_render(driver, env):
         crossings = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
         check(abs(crossings - 0.8 * frequency) <= 2 and 0.4 < max(part, default=0) < 0.6,
               f"the {name} clip is heard as its {frequency} Hz tone at half level: {crossings} cycles, peak {max(part, default=0):.2f}")
-
-
-def isolated_env(home):
-    """The environment of a program run with `home` as its home and every per-user folder in it."""
-    env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
-    env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
-               XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
-               NO_AT_BRIDGE="1", LANG="C.UTF-8")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-    return env
 
 
 @contextlib.contextmanager

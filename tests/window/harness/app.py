@@ -12,9 +12,12 @@ from selenium.webdriver.webkitgtk.service import Service
 
 from .desktop import Desktop
 from .system import PATIENCE, isolated_env, start_xvfb, wait_for
+from .texts import text
 
 ORIGIN = "app://localhost"
 API = "api://localhost"
+
+ERROR_TITLES = [text(lang, "errors.errorTitle") for lang in ("en", "uk")]
 
 # A hung driver ends the step with an error instead of holding it forever.
 RemoteConnection.set_timeout(PATIENCE + 60)
@@ -86,16 +89,32 @@ FILL_SCRIPT = """const [field, value] = arguments;
     field.dispatchEvent(new Event('change', { bubbles: true }));
     return null"""
 
-# Elements matching `css` (inside `within`), those whose text is `text` when it is given.
-FIND_SCRIPT = """const [css, text, within] = arguments;
+# Elements matching `css` (inside `within`) whose text is `text`, or holds `part`, when given.
+FIND_SCRIPT = """const [css, text, part, within] = arguments;
     const squeeze = (value) => value.replace(/\\s+/g, ' ').trim();
     return [...(within || document).querySelectorAll(css)]
-        .filter((element) => text === null || squeeze(element.textContent) === text)"""
+        .filter((element) => text === null || squeeze(element.textContent) === text)
+        .filter((element) => part === null || squeeze(element.textContent).includes(part))"""
 
 CENTRE_SCRIPT = """const element = arguments[0];
     element.scrollIntoView({ block: 'center', inline: 'center' });
     const box = element.getBoundingClientRect();
     return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"""
+
+# Keeps what the page writes to its console as an error (the route error page writes its cause
+# there), for a flow's failure; the page is a single-page app, so this lasts until a reload.
+CONSOLE_SCRIPT = """if (!window.consoleErrors) {
+        window.consoleErrors = [];
+        const write = console.error.bind(console);
+        console.error = (...values) => {
+            window.consoleErrors.push(values.map((value) => value && value.stack ? `${value}\n${value.stack}` : String(value)).join(' '));
+            write(...values);
+        };
+    }
+    return null"""
+
+ERROR_PAGE_SCRIPT = """const title = document.querySelector('h1');
+    return title && arguments[0].includes(title.textContent) ? window.consoleErrors || [] : null"""
 
 FRAMES_SCRIPT = "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"
 
@@ -129,6 +148,7 @@ class App:
             self.driver.get(ORIGIN + "/")
         self.run("localStorage.setItem('lang', arguments[0]); localStorage.setItem('theme', arguments[1])", lang, theme)
         self.driver.get(ORIGIN + route)
+        self.run(CONSOLE_SCRIPT)
         self.element("header")
 
     def route(self):
@@ -136,21 +156,30 @@ class App:
         return self.run("return location.pathname + location.search")
 
     def wait_for(self, what, condition, *args, pause=0.2):
-        """Waits until `condition` holds: a callable, or a script run with `args` in the page."""
+        """Waits until `condition` holds: a callable, or a script run with `args` in the page.
+        The route error page ("Something went wrong") ends the wait at once with its cause."""
         check = condition if callable(condition) else lambda: self.run(condition, *args)
-        return wait_for(what, check, pause=pause)
 
-    def find_all(self, css, text=None, within=None):
-        return self.run(FIND_SCRIPT, css, text, within)
+        def holds():
+            value = check()
+            if not value:
+                errors = self.run(ERROR_PAGE_SCRIPT, ERROR_TITLES)
+                if errors is not None:
+                    raise AssertionError(f"the error page instead of {what}: {errors}")
+            return value
+        return wait_for(what, holds, pause=pause)
 
-    def find(self, css, text=None, within=None):
-        found = self.find_all(css, text, within)
+    def find_all(self, css, text=None, within=None, part=None):
+        return self.run(FIND_SCRIPT, css, text, part, within)
+
+    def find(self, css, text=None, within=None, part=None):
+        found = self.find_all(css, text, within, part)
         return found[0] if found else None
 
-    def element(self, css, text=None, within=None):
-        """The first element matching `css` (with that text), once it is there."""
-        what = css + (f" with the text {text!r}" if text is not None else "")
-        return self.wait_for(what, lambda: self.find(css, text, within))
+    def element(self, css, text=None, within=None, part=None):
+        """The first element matching `css` whose text is `text` (or holds `part`), once it is there."""
+        what = css + (f" with the text {text!r}" if text is not None else "") + (f" holding {part!r}" if part else "")
+        return self.wait_for(what, lambda: self.find(css, text, within, part))
 
     def text(self, element):
         return self.run("return arguments[0].textContent.replace(/\\s+/g, ' ').trim()", element)
