@@ -99,6 +99,7 @@ FIND_SCRIPT = """const [css, text, part, within] = arguments;
 CENTRE_SCRIPT = """const element = arguments[0];
     element.scrollIntoView({ block: 'center', inline: 'center' });
     const box = element.getBoundingClientRect();
+    if (!box.width || !box.height) return null;
     return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"""
 
 # Keeps what the page writes to its console as an error (the route error page writes its cause
@@ -201,7 +202,9 @@ class App:
     def screen_point(self, element):
         """Where the middle of `element` is on the screen, scrolled into view first."""
         window = self.driver.get_window_rect()
-        x, y = self.run(CENTRE_SCRIPT, element)
+        centre = self.run(CENTRE_SCRIPT, element)
+        assert centre, f"{self.run('return arguments[0].outerHTML.slice(0, 200)', element)} is not shown"
+        x, y = centre
         return window["x"] + x, window["y"] + y
 
     def click(self, element):
