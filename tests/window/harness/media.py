@@ -1,4 +1,5 @@
-"""Files that flows hand to the page: pictures made here, byte for byte."""
+"""Files that flows hand to the page, made here byte for byte: pictures and sound."""
+import math
 import struct
 import zlib
 
@@ -16,3 +17,31 @@ def png(width=64, height=36, rgb=(70, 95, 255), size=None):
 
 # The largest picture the forms take, in bytes.
 PICTURE_LIMIT = 2 * 1024 * 1024
+
+
+def wav(rate, channels, samples):
+    """A 16-bit PCM WAV of `samples` (-1..1, the channels interleaved)."""
+    data = struct.pack(f"<{len(samples)}h", *(round(value * 32767) for value in samples))
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
+            + struct.pack("<IHHIIHH", 16, 1, channels, rate, rate * channels * 2, channels * 2, 16)
+            + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def wav_level(rate, channels, frames, level):
+    """A 16-bit PCM WAV whose every sample is `level`."""
+    return wav(rate, channels, [level] * (frames * channels))
+
+
+def wav_tone(seconds, frequency, rate=44100):
+    """A mono sine tone at half the full level."""
+    return wav(rate, 1, [0.5 * math.sin(2 * math.pi * frequency * i / rate) for i in range(round(seconds * rate))])
+
+
+def wav_header(data):
+    """The fields of a 44-byte WAV header, as a reader of the file sees them."""
+    riff_size, = struct.unpack_from("<I", data, 4)
+    format_code, channels, rate, byte_rate, block, bits = struct.unpack_from("<HHIIHH", data, 20)
+    data_size, = struct.unpack_from("<I", data, 40)
+    return {"riff": data[:4] + data[8:16], "riffSize": riff_size, "format": format_code, "channels": channels,
+            "rate": rate, "byteRate": byte_rate, "block": block, "bits": bits, "data": data[36:40],
+            "dataSize": data_size}
