@@ -214,7 +214,10 @@ class App:
         self.wait_for("the field's focus", "return document.activeElement === arguments[0]", element)
         self.desktop.key("ctrl+a")
         self.desktop.type(text)
-        self.wait_for(f"the typed text {text!r}", lambda: self.value(element) == text)
+        try:
+            self.wait_for(f"the typed text {text!r}", lambda: self.value(element) == text)
+        except TimeoutError:
+            raise TimeoutError(f"typed {text!r}, but the field holds {self.value(element)!r}") from None
 
     def fill(self, element, value):
         """Sets a field's value as a paste would, past the field's own length limit too."""

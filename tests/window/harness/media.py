@@ -16,3 +16,11 @@ def png(width=64, height=36, rgb=(70, 95, 255), size=None):
 
 # The largest picture the forms take, in bytes.
 PICTURE_LIMIT = 2 * 1024 * 1024
+
+
+def wav(seconds=1.0, rate=16000, level=0.0):
+    """A 16-bit mono PCM WAV whose every sample is `level` (-1..1)."""
+    frames = round(seconds * rate)
+    data = struct.pack("<h", round(level * 32767)) * frames
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+            + b"data" + struct.pack("<I", len(data)) + data)
