@@ -7,6 +7,7 @@ import os
 from harness.disk import names, read_json
 from harness.fields import picture_field
 from harness.media import PICTURE_LIMIT, png
+from harness.records import make_channel, make_video
 from harness.texts import text
 
 OLD = png(160, 90, (240, 68, 56))
@@ -74,7 +75,7 @@ def flow_new_channel(app):
                 lambda: stored_picture(os.path.join(channels, "Lakes"), "channel_image"), ["input[name=name]"])
     app.type(app.element("input[name=name]"), "Lakes")
     check_refusals(app, form, ["Lakes"])
-    app.shot("new-channel-refused-en-light")
+    app.shot("new-channel-refused-en-light", whole=False)
 
     exact = png(size=PICTURE_LIMIT)
     choose(app, "image", "озеро 🙂.png", exact, "image/png")
@@ -88,7 +89,7 @@ def flow_channel_edit(app):
     """the channel edit page refuses bad pictures at the field and keeps the stored one; a picture
     named with "/" replaces it"""
     channels = app.use_channels_folder()
-    made = app.api("POST", "/channels", fields={"name": "Lakes"}, files={"image": ("old.png", OLD, "image/png")})["body"]
+    made = make_channel(app, "Lakes", picture=OLD)
     folder = os.path.join(channels, "Lakes")
     app.open(f"/channels/{made['id']}/edit")
     form = Form(app, "image", lambda: app.click(app.element("button[type=submit]")),
@@ -109,7 +110,7 @@ def flow_new_video(app):
     """the new-video dialog refuses bad pictures at the field; a thumbnail named with "/" and an
     emoji is stored"""
     channels = app.use_channels_folder()
-    channel = app.api("POST", "/channels", fields={"name": "Lakes"})["body"]
+    channel = make_channel(app, "Lakes")
     app.open(f"/channels/{channel['id']}/videos/new")
     dialog = app.element("[role=dialog]")
     folder = os.path.join(channels, "Lakes", "1. Swimming")
@@ -131,12 +132,9 @@ def flow_video_page(app):
     """the video page refuses bad thumbnails at the field, on the title step, keeping the other
     steps' typing; an emoji-named thumbnail is then stored with them"""
     channels = app.use_channels_folder()
-    channel = app.api("POST", "/channels", fields={"name": "Lakes"})["body"]
-    video = app.api("POST", f"/channels/{channel['id']}/videos", fields={"title": "Swimming"},
-                    files={"thumbnail": ("old.png", OLD, "image/png")})["body"]
+    video = make_video(app, make_channel(app, "Lakes"), "Swimming", thumbnail=OLD)
     folder = os.path.join(channels, "Lakes", "1. Swimming")
-    page = f"/channels/{channel['id']}/videos/{video['id']}/edit"
-    app.open(page)
+    app.open(video["page"])
 
     def submit():
         app.press(app.element("#tab-script"))

@@ -1,12 +1,12 @@
 """The video page's save in the real window: every step's fields (title, thumbnail chosen and then
 removed, the upload mark, script, transcript, generation answer) in one save, the scene list it
 builds, and the scene prompts saved by themselves; each checked in the video's folder."""
-import json
 import os
 
 from harness.disk import names, read_json
 from harness.fields import picture_field
-from harness.media import png, wav
+from harness.media import png
+from harness.records import make_channel, make_video
 from harness.texts import text
 
 COVER = png(320, 180, (251, 101, 20))
@@ -22,17 +22,12 @@ IMAGE 2
 """
 
 
-def make_video(app):
-    """A channel with one video, a second of audio and a scene prompt; gives its folder and page."""
+def science_video(app, **options):
+    """A channel with a scene prompt and its video with three seconds of audio; gives the
+    video's folder and record."""
     channels = app.use_channels_folder()
-    channel = app.api("POST", "/channels", fields={"name": "Science"})["body"]
-    prompts = [{"id": "", "name": "Scenes", "prompt": "Write an image prompt for each sentence."}]
-    assert app.api("PUT", f"/channels/{channel['id']}/settings", json={"scenesGenerationPrompts": prompts})["status"] == 200
-    video = app.api("POST", f"/channels/{channel['id']}/videos", fields={"title": "Stars"})["body"]
-    api = f"/channels/{channel['id']}/videos/{video['id']}"
-    stored = app.api("POST", f"{api}/audio", files={"file": ("voice.wav", wav(3), "audio/wav")})
-    assert stored["status"] == 201, stored
-    return os.path.join(channels, "Science", "1. Stars"), f"{api}/edit", api
+    channel = make_channel(app, "Science", prompts=[("Scenes", "Write an image prompt for each sentence.")])
+    return os.path.join(channels, "Science", "1. Stars"), make_video(app, channel, "Stars", audio_seconds=3, **options)
 
 
 def open_step(app, step):
@@ -53,7 +48,8 @@ def save(app):
 def flow_every_step_in_one_save(app):
     """one save stores the title, the thumbnail, the upload mark, the script, the transcript, the
     scene list and the generation answer; a second removes the thumbnail and the mark"""
-    folder, page, _ = make_video(app)
+    folder, video = science_video(app)
+    page = video["page"]
     app.open(page)
     app.type(app.element("input[name=title]"), "Stars at night")
     app.choose_files(picture_field(app, "thumbnail")["input"], ("night.png", COVER, "image/png"))
@@ -98,22 +94,10 @@ def flow_every_step_in_one_save(app):
     assert stored["title"] == "Stars at night" and len(stored["scenes"]) == 2, stored
 
 
-def with_scenes(app, api, **fields):
-    """The video's texts and its two scenes stored through the backend, with `fields` besides."""
-    scenes = [{"number": 1, "key": "00-00", "start": "00:00", "end": "00:02", "duration": 2, "text": "The stars come out."},
-              {"number": 2, "key": "00-02", "start": "00:02", "end": "00:03", "duration": 1, "text": "The milky way rises."}]
-    files = {"thumbnail": ("night.png", fields.pop("thumbnail"), "image/png")} if "thumbnail" in fields else None
-    answer = app.api("PATCH", api, fields={"title": "Stars", "script": "The stars come out. The milky way rises.",
-                                           "transcript": "[00:00] The stars come out.\n[00:02] The milky way rises.",
-                                           "scenes": json.dumps(scenes), **fields}, files=files)
-    assert answer["status"] == 200, answer
-
-
 def flow_scene_prompts_save_by_themselves(app):
     """scene prompts typed in the scenes step are stored without the page's save"""
-    folder, page, api = make_video(app)
-    with_scenes(app, api)
-    app.open(page + "?tab=scenes")
+    folder, video = science_video(app, scenes=True)
+    app.open(video["page"] + "?tab=scenes")
     image_prompts = app.wait_for("the scenes' prompts", lambda: len(app.find_all("#panel-scenes textarea")) == 4
                                  and app.find_all("#panel-scenes textarea"))
     app.type(image_prompts[0], "Stars over the hills.")
@@ -125,8 +109,8 @@ def flow_scene_prompts_save_by_themselves(app):
 
 def flow_screenshots_of_the_steps(app):
     """the title, script, generation and scenes steps in both themes and languages"""
-    _, page, api = make_video(app)
-    with_scenes(app, api, generationResult=ANSWER, thumbnail=COVER)
+    _, video = science_video(app, scenes=True, generationResult=ANSWER, thumbnail=COVER)
+    page = video["page"]
     for step in ("title", "script", "generation", "scenes"):
         def ready(app, lang, step=step):
             app.wait_for(f"the {step} step", f"return !document.querySelector('#panel-{step}').hidden")

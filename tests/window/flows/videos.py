@@ -5,6 +5,7 @@ import os
 from harness.disk import names, read_json
 from harness.fields import picture_field
 from harness.media import png
+from harness.records import make_channel
 from harness.texts import text
 
 COVER = png(320, 180, (70, 95, 255))
@@ -25,7 +26,7 @@ def flow_new_video_with_a_thumbnail(app):
     """a new video with a thumbnail stores it in the video's folder; one chosen and then
     removed stores none"""
     channels = app.use_channels_folder()
-    channel = app.api("POST", "/channels", fields={"name": "Cooking"})["body"]
+    channel = make_channel(app, "Cooking")
     dialog = open_new_video(app, channel["id"])
     app.type(app.element("input[name=title]", within=dialog), "Bread at home")
     app.choose_files(picture_field(app, "thumbnail")["input"], ("cover.png", COVER, "image/png"))
@@ -55,6 +56,6 @@ def flow_new_video_with_a_thumbnail(app):
         app.choose_files(picture_field(app, "thumbnail")["input"], ("cover.png", COVER, "image/png"))
         app.wait_for("the preview", """const img = document.querySelector('[role=dialog] img');
             return img && img.complete && img.naturalWidth > 0""")
-    app.shoot_looks("videos-new", f"/channels/{channel['id']}/videos/new", dialog_ready)
+    app.shoot_looks("videos-new", f"/channels/{channel['id']}/videos/new", dialog_ready, whole=False)
     app.shoot_looks("videos-list", f"/channels/{channel['id']}/videos", lambda app, lang: app.wait_for(
         "the thumbnails", "return [...document.querySelectorAll('li img')].every((img) => img.complete && img.naturalWidth > 0)"))
