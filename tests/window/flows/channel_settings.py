@@ -4,6 +4,7 @@ channel's settings.json."""
 import os
 
 from harness.disk import read_json
+from harness.records import make_channel
 from harness.texts import text
 
 
@@ -13,7 +14,7 @@ def flow_channel_settings_save(app):
     channels = app.use_channels_folder()
     keys = [{"id": "", "name": "Main", "key": "sk_window_flow_key_1"}]
     assert app.api("PUT", "/settings", json={"baseFolder": channels, "elevenLabsKeys": keys})["status"] == 200
-    made = app.api("POST", "/channels", fields={"name": "Travel"})["body"]
+    made = make_channel(app, "Travel")
     stored_path = os.path.join(channels, "Travel", "settings.json")
     key_id = app.api("GET", "/settings")["body"]["elevenLabsKeys"][0]["id"]
 

@@ -6,6 +6,7 @@ import os
 from harness.disk import names, read_json
 from harness.fields import picture_field
 from harness.media import png
+from harness.records import make_channel
 from harness.texts import text
 
 RED = png(160, 90, (240, 68, 56))
@@ -39,7 +40,7 @@ def flow_new_channel_with_a_picture(app):
     dialog = open_new_channel(app)
     app.type(app.element("input[name=name]", within=dialog), "Mountains")
     choose_picture(app, "mountains.png", GREEN)
-    app.shot("new-channel-picked-en-light")
+    app.shot("new-channel-picked-en-light", whole=False)
     submit_and_wait_for_card(app, dialog, "Mountains")
     folder = os.path.join(channels, "Mountains")
     stored = read_json(os.path.join(folder, "settings.json"))
@@ -70,11 +71,10 @@ def flow_edit_channel_picture(app):
     """the edit page replaces the picture, renames the channel, then removes the picture and
     hides the channel"""
     channels = app.use_channels_folder()
-    made = app.api("POST", "/channels", fields={"name": "Forest"}, files={"image": ("forest.png", RED, "image/png")})
-    assert made["status"] == 201, made
+    made = make_channel(app, "Forest", picture=RED)
     folder = os.path.join(channels, "Forest")
     app.open("/channels")
-    app.click(app.element(f'li[data-channel-id="{made["body"]["id"]}"] a[aria-label="{text("en", "common.edit")}"]'))
+    app.click(app.element(f'li[data-channel-id="{made["id"]}"] a[aria-label="{text("en", "common.edit")}"]'))
     name = app.element("input[name=name]")
     app.wait_for("the stored picture", lambda: (picture_field(app, "image")["preview"] or "").startswith("api://"))
     app.type(name, "Forest at dawn")
@@ -86,7 +86,7 @@ def flow_edit_channel_picture(app):
         assert file.read() == GREEN, "the new picture replaced the old"
     assert "Forest" in names(channels), "the folder keeps its name"
 
-    route = f"/channels/{made['body']['id']}/edit"
+    route = f"/channels/{made['id']}/edit"
 
     def ready(app, lang):
         app.wait_for("the stored picture", """const img = document.querySelector('[role=group] img');

@@ -96,11 +96,20 @@ FIND_SCRIPT = """const [css, text, part, within] = arguments;
         .filter((element) => text === null || squeeze(element.textContent) === text)
         .filter((element) => part === null || squeeze(element.textContent).includes(part))"""
 
-CENTRE_SCRIPT = """const element = arguments[0];
+# The middle of an element scrolled into view, once it keeps its place for two frames: a click
+# measured while the page still lays out (a picture arriving) would land beside it.
+CENTRE_SCRIPT = """return (async (element) => {
+    const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     element.scrollIntoView({ block: 'center', inline: 'center' });
-    const box = element.getBoundingClientRect();
-    if (!box.width || !box.height) return null;
-    return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"""
+    for (let before = null; ; ) {
+        await frames();
+        const box = element.getBoundingClientRect();
+        if (!box.width || !box.height) return null;
+        const centre = [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+        if (before && before[0] === centre[0] && before[1] === centre[1]) return centre;
+        before = centre;
+    }
+})(arguments[0])"""
 
 # Keeps what the page writes to its console as an error (the route error page writes its cause
 # there), for a flow's failure; the page is a single-page app, so this lasts until a reload.
@@ -204,8 +213,7 @@ class App:
         window = self.driver.get_window_rect()
         centre = self.run(CENTRE_SCRIPT, element)
         assert centre, f"{self.run('return arguments[0].outerHTML.slice(0, 200)', element)} is not shown"
-        x, y = centre
-        return window["x"] + x, window["y"] + y
+        return window["x"] + centre[0], window["y"] + centre[1]
 
     def click(self, element):
         """Clicks `element` with the real pointer, as a user does (a trusted click)."""
@@ -217,7 +225,10 @@ class App:
         self.wait_for("the field's focus", "return document.activeElement === arguments[0]", element)
         self.desktop.key("ctrl+a")
         self.desktop.type(text)
-        self.wait_for(f"the typed text {text!r}", lambda: self.value(element) == text)
+        try:
+            self.wait_for(f"the typed text {text!r}", lambda: self.value(element) == text)
+        except TimeoutError:
+            raise TimeoutError(f"typed {text!r}, but the field holds {self.value(element)!r}") from None
 
     def fill(self, element, value):
         """Sets a field's value as a paste would, past the field's own length limit too."""
@@ -256,23 +267,36 @@ class App:
 
     # Screenshots.
 
-    def shot(self, name):
-        """A screenshot of the window; two frames are waited for first, since a shot taken right
-        after a change can show the frame before it."""
+    def shot(self, name, whole=True):
+        """A screenshot of the window, or with `whole` of the whole page: the window grows to the
+        page's height for it (the driver shoots only what the window shows). Two frames are
+        waited for first, since a shot taken right after a change can show the frame before it."""
+        window = self.driver.get_window_rect()
+        if whole:
+            height = min(max(self.run("return document.documentElement.scrollHeight"), window["height"]), 3900)
+            self.resize(window["width"], height)
         self.run(FRAMES_SCRIPT)
         path = os.path.join(self.shots, name + ".png")
         self.driver.save_screenshot(path)
+        if whole:
+            self.resize(window["width"], window["height"])
         return path
 
-    def shoot_looks(self, name, route, ready=None, langs=("en", "uk"), themes=("light", "dark")):
+    def resize(self, width, height):
+        self.driver.set_window_rect(width=width, height=height)
+        self.wait_for(f"the page at {width} x {height}", "return innerWidth === arguments[0] && innerHeight === arguments[1]",
+                      width, height)
+
+    def shoot_looks(self, name, route, ready=None, langs=("en", "uk"), themes=("light", "dark"), whole=True):
         """The route in every look: opened anew, made ready by `ready(app, lang)`, then shot."""
         for lang in langs:
             for theme in themes:
                 self.open(route, lang=lang, theme=theme)
                 if ready:
                     ready(self, lang)
-                self.run("window.scrollTo(0, 0)")
-                self.shot(f"{name}-{lang}-{theme}")
+                if whole:
+                    self.run("window.scrollTo(0, 0)")
+                self.shot(f"{name}-{lang}-{theme}", whole)
 
 
 @contextlib.contextmanager

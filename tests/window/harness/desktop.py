@@ -127,7 +127,12 @@ class Desktop:
         self.xdotool("click", "1")
 
     def type(self, text):
-        self.xdotool("type", "--delay", "20", "--", text)
+        # xdotool types a line feed as a key that no field takes for a line break.
+        for number, line in enumerate(text.split("\n")):
+            if number:
+                self.key("Return")
+            if line:
+                self.xdotool("type", "--delay", "20", "--", line)
 
     def key(self, *keys):
         self.xdotool("key", "--", *keys)

@@ -19,7 +19,7 @@ def png(width=64, height=36, rgb=(70, 95, 255), size=None):
 PICTURE_LIMIT = 2 * 1024 * 1024
 
 
-def wav(rate, channels, samples):
+def wav_samples(rate, channels, samples):
     """A 16-bit PCM WAV of `samples` (-1..1, the channels interleaved)."""
     data = struct.pack(f"<{len(samples)}h", *(round(value * 32767) for value in samples))
     return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
@@ -29,12 +29,17 @@ def wav(rate, channels, samples):
 
 def wav_level(rate, channels, frames, level):
     """A 16-bit PCM WAV whose every sample is `level`."""
-    return wav(rate, channels, [level] * (frames * channels))
+    return wav_samples(rate, channels, [level] * (frames * channels))
+
+
+def wav(seconds=1.0, rate=16000, level=0.0):
+    """A 16-bit mono PCM WAV of `seconds` whose every sample is `level` (-1..1)."""
+    return wav_level(rate, 1, round(seconds * rate), level)
 
 
 def wav_tone(seconds, frequency, rate=44100):
     """A mono sine tone at half the full level."""
-    return wav(rate, 1, [0.5 * math.sin(2 * math.pi * frequency * i / rate) for i in range(round(seconds * rate))])
+    return wav_samples(rate, 1, [0.5 * math.sin(2 * math.pi * frequency * i / rate) for i in range(round(seconds * rate))])
 
 
 def wav_header(data):

@@ -63,11 +63,15 @@ def reap_descendants(grace=15):
         time.sleep(0.05)
 
 
+# Taller than any window opens, so that a screenshot can take a whole page in one window.
+SCREEN = "1920x4000x24"
+
+
 def start_xvfb(env):
     """An X server of the test's own, on a display number the server picks; gives it and its DISPLAY."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     os.close(write_end)
     with os.fdopen(read_end) as display:
