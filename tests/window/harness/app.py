@@ -136,8 +136,9 @@ def file_spec(name, data, type):
 class App:
     """The program as a user has it: its window and page, its home and folders."""
 
-    def __init__(self, driver, env, desktop, shots, drag_source):
+    def __init__(self, driver, env, desktop, shots, drag_source, program):
         self.driver = driver
+        self.program = program
         self.env = env
         self.home = env["HOME"]
         self.config_dir = os.path.join(env["XDG_CONFIG_HOME"], "com.morvane.studio")
@@ -317,7 +318,7 @@ def launch(program, home, shots, drag_source=None, args=(), extra_env=None):
         driver.set_script_timeout(PATIENCE)
         driver.set_page_load_timeout(PATIENCE)
         driver.get(ORIGIN + "/")
-        yield App(driver, env, Desktop(env), shots, drag_source)
+        yield App(driver, env, Desktop(env), shots, drag_source, program)
     finally:
         if driver:
             with contextlib.suppress(Exception):
