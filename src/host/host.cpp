@@ -33,14 +33,11 @@ HostBuilder& HostBuilder::api_scheme(ApiSchemeHandler handler)
     return *this;
 }
 
-int HostBuilder::run(AppContext context, std::span<char* const> args)
+int HostBuilder::run(AppContext context, HostOptions options)
 {
     HostRuntime runtime;
     runtime.started_us = g_get_monotonic_time();
-    for (std::string_view arg : args) {
-        if (arg == "--automation")
-            runtime.automation = true;
-    }
+    runtime.automation = options.automation;
     // Start-up timing for bench/startup; nothing else reads it.
     runtime.trace_startup = std::getenv("MORVANE_TRACE_STARTUP") != nullptr;
 

@@ -10,7 +10,6 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 namespace morvane {
@@ -23,15 +22,18 @@ using SchemeResponder = std::move_only_function<void(HttpResponse)>;
 using SetupHook = std::function<std::expected<std::shared_ptr<AppState>, std::string>()>;
 using ApiSchemeHandler = std::function<void(std::shared_ptr<AppState const>, HttpRequest, SchemeResponder)>;
 
+struct HostOptions {
+    bool automation = false; // WebDriver's automation mode: its session makes the main view
+};
+
 class HostBuilder {
 public:
     HostBuilder& setup(SetupHook hook);
     HostBuilder& api_scheme(ApiSchemeHandler handler);
 
     // Builds the host from the context and runs it until the main window closes. Returns
-    // the process exit status. `args` are the program's arguments after its name; only
-    // "--automation" (WebDriver) is understood.
-    int run(AppContext context, std::span<char* const> args);
+    // the process exit status.
+    int run(AppContext context, HostOptions options);
 
 private:
     SetupHook m_setup;
