@@ -34,6 +34,7 @@ struct PendingUpload {
     std::filesystem::path part_path;
     std::mutex lock;
     UniqueFd file; // under `lock`; open for reading and writing, closed once finished or discarded
+    bool write_failed { false }; // under `lock`; the file may lack bytes the page sent, so it is never stored
     std::atomic<std::chrono::steady_clock::time_point> last_activity;
 };
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -242,7 +243,10 @@ Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& r
     std::lock_guard const guard(upload->lock);
     if (!upload->file.valid()) // finished or discarded since the look-up
         return std::unexpected(upload_not_found(kind));
-    TRY(write_at(upload->file.get(), body, *position));
+    if (auto written = write_at(upload->file.get(), body, *position); !written) {
+        upload->write_failed = true;
+        return std::unexpected(written.error());
+    }
     upload->last_activity = Clock::now();
     return no_content();
 }
@@ -253,7 +257,17 @@ Result<fs::path> finish_upload(AppState const& state, std::string_view channel_i
     auto const upload = find_upload(*state.uploads, channel_id, video_id, upload_id, kind, Lookup::Take);
     if (!upload)
         return std::unexpected(upload_not_found(kind));
-    auto const fd = close_upload(*upload).release();
+    auto file = close_upload(*upload);
+    // A chunk that could not be written (a full disk), or no chunk at all, leaves a file
+    // that would pass for the whole one: a cut video, an empty MP4. No write can come after
+    // the close, so the flag is settled.
+    struct stat file_status { };
+    if (upload->write_failed || ::fstat(file.get(), &file_status) != 0 || file_status.st_size == 0) {
+        file.reset();
+        remove_quietly(upload->part_path);
+        return std::unexpected(AppError::bad_request(translate("uploadIncomplete")));
+    }
+    auto const fd = file.release();
     bool const synced = ::fsync(fd) == 0;
     auto const sync_error = last_error();
     bool const closed = ::close(fd) == 0;

@@ -35,6 +35,8 @@ Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& r
     std::string_view video_id, std::string_view upload_id, UploadKind kind);
 
 // Takes the upload out of the registry, flushes and closes its part file and gives its path.
+// An upload that received no byte, or one of whose chunks failed to be written, is refused
+// with `uploadIncomplete` and its part file deleted.
 Result<std::filesystem::path> finish_upload(AppState const& state, std::string_view channel_id,
     std::string_view video_id, std::string_view upload_id, UploadKind kind);
 
