@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace morvane {
 
@@ -58,6 +59,9 @@ struct AppState {
     std::shared_ptr<PendingUploads> uploads;
     ServiceEndpoints endpoints;
     std::filesystem::path data_dir;
+    // Start-up's work that goes on beside the first requests; stopped and joined first when
+    // the state goes.
+    std::jthread background_sweep;
 };
 
 }

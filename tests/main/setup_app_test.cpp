@@ -117,7 +117,8 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
     auto const config = dir / "xdg-config" / "com.morvane.studio";
     auto const data = dir / "xdg-data" / "com.morvane.studio";
     auto const root = dir / "channels";
-    std::filesystem::create_directories(root / "Channel" / "1. Video");
+    auto const video = root / "Channel" / "1. Video";
+    std::filesystem::create_directories(video);
     write_config(config, R"({"baseFolder":" )" + root.string() + R"( "})");
     std::filesystem::create_directories(data / "whisper");
     std::vector<std::filesystem::path> const left {
@@ -126,6 +127,8 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
         data / "whisper" / ".whisper_worker.py.0123456789abcdef.tmp",
         root / ".settings.json.0123456789abcdef.tmp",
         root / "Channel" / ".settings.json.0123456789abcdef.tmp",
+        video / ".settings.json.0123456789abcdef.tmp",
+        video / (".render-" + std::string(32, '0') + ".part"),
     };
     auto const users = root / "Channel" / "notes.tmp";
     auto const old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
@@ -136,7 +139,9 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
     morvane::testing::write_bytes(users, "mine");
     std::filesystem::last_write_time(users, old);
 
-    ASSERT_TRUE(setup_app({}).has_value());
+    auto state = setup_app({});
+    ASSERT_TRUE(state.has_value()) << state.error();
+    (*state)->background_sweep.join(); // the video folders are swept beside the start-up
     for (auto const& file : left)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(std::filesystem::exists(users));
