@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     options->setup.base_url = std::string(api_base_url);
 
     HostBuilder builder;
+    builder.single_instance(claim_data_folder);
     builder.setup([setup = std::move(options->setup)] { return setup_app(setup); });
     builder.api_scheme(spawn_api_request);
     auto context = build_context_on_large_stack(embedded::asset_table());

@@ -46,6 +46,19 @@ namespace {
 
 }
 
+std::expected<InstanceClaim, std::string> claim_data_folder()
+{
+    auto data = user_data_dir();
+    if (!data)
+        return std::unexpected(data.error());
+    if (auto created = create_folder(*data, "data"); !created)
+        return std::unexpected(created.error());
+    auto claim = claim_instance(*data);
+    if (!claim)
+        return std::unexpected("cannot lock the data directory " + data->string() + ": " + claim.error().message());
+    return std::move(*claim);
+}
+
 std::expected<std::shared_ptr<AppState>, std::string> setup_app(SetupOptions options)
 {
     auto data = user_data_dir();

@@ -146,3 +146,24 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(std::filesystem::exists(users));
 }
+
+TEST_F(SetupApp, ClaimingTheDataFolderWritesOnlyItsLock)
+{
+    auto const data = dir / "xdg-data" / "com.morvane.studio";
+    auto claim = claim_data_folder();
+    ASSERT_TRUE(claim.has_value()) << claim.error();
+    EXPECT_TRUE(std::holds_alternative<InstanceLock>(*claim));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "instance.lock"));
+    EXPECT_EQ(
+        std::filesystem::status(data).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(dir / "xdg-config")) << "the settings come after the claim";
+
+    auto const second = claim_data_folder();
+    ASSERT_TRUE(second.has_value()) << second.error();
+    EXPECT_TRUE(std::holds_alternative<RunningInstance>(*second)) << "the second start finds the first";
+    EXPECT_FALSE(std::filesystem::exists(dir / "xdg-config"));
+
+    morvane::testing::write_bytes(dir / "file", "x");
+    setenv("XDG_DATA_HOME", (dir / "file").c_str(), 1);
+    EXPECT_FALSE(claim_data_folder().has_value());
+}
