@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Starts a real window-host program under its own Xvfb and drives it with WebKitWebDriver.
 
-window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
+window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals, a second start
 window_test.py audio <build/bin/morvane> <drag source>    the audio step: desktop drops, a join, blob: players
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
 window_test.py render <build/bin/morvane>    a render with sound through the render module, read back with ffprobe
@@ -33,6 +33,7 @@ MIB = 1024 * 1024
 PATIENCE = 300
 failures = []
 drag_source = None
+program = None
 
 
 def check(condition, what):
@@ -254,6 +255,7 @@ def test_window(driver, env):
     test_folder_dialog(driver, env)
     test_card_drag(driver, env)
     test_close_with_unsaved_edits(driver, env)
+    test_second_start(driver, env)
     open_page(driver)
 
     driver.run("window.location.href = 'https://example.com/'; return null")
@@ -795,6 +797,63 @@ def test_close_with_unsaved_edits(driver, env):
     check(saved is True, "the project is saved")
 
 
+def x_focus(env):
+    return subprocess.run(["xdotool", "getwindowfocus"], env=env, capture_output=True, text=True).stdout.strip()
+
+
+def files_below(folder, leave_out=()):
+    """Every file below `folder` with its size, change time and bytes, outside the folders named."""
+    found = {}
+    for root, folders, files in os.walk(folder):
+        folders[:] = [name for name in folders if os.path.join(root, name) not in leave_out]
+        for name in files:
+            path = os.path.join(root, name)
+            status = os.lstat(path)
+            found[path] = (status.st_size, status.st_mtime_ns)
+    return found
+
+
+def test_second_start(driver, env):
+    """A second start on the same data hands over to the running program, whose window comes to
+    the front, and ends with no window of its own and nothing written; there is no session bus."""
+    ours = main_window_id(env)
+    windows = sorted(window_ids(env))
+    other = subprocess.Popen([drag_source, env["HOME"]], env=env, stdout=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: window_ids(env, "^drag source$"))
+        check(wait_until(lambda: x_focus(env) != ours), "another application's window takes the focus")
+        check(wait_until(lambda: driver.run("return document.hasFocus()") is False), "the page loses the focus")
+
+        config = os.path.join(env["XDG_CONFIG_HOME"], "com.morvane.studio")
+        data = os.path.join(env["XDG_DATA_HOME"], "com.morvane.studio")
+        # What a start would sweep; the running program swept when it started.
+        stale = os.path.join(config, ".config.json.0123456789abcdef.tmp")
+        with open(stale, "w") as file:
+            file.write("partial")
+        os.utime(stale, (time.time() - 3600,) * 2)
+        # The web view's own storage is the running program's, written whenever its page likes;
+        # the wake-up pipe holds nothing, but its times move with every wake-up.
+        written = lambda: {path: state for path, state in
+                           {**files_below(config), **files_below(data, [os.path.join(data, "webview")])}.items()
+                           if os.path.basename(path) != "instance.wake"}
+        before = written()
+
+        ended = subprocess.run([program], env=env, capture_output=True, text=True, timeout=PATIENCE)
+        check(ended.returncode == 0 and "already running" in ended.stderr,
+              f"a second start hands over and ends: {ended.returncode} {ended.stderr.strip()[-300:]!r}")
+        check(wait_until(lambda: x_focus(env) == ours),
+              f"the running program's window is brought to the front: {x_focus(env)}, ours {ours}")
+        check(wait_until(lambda: driver.run("return document.hasFocus()")) is True, "its page has the focus again")
+        check(sorted(window_ids(env)) == windows, "the second start shows no window of its own")
+        after = written()
+        changed = sorted(path for path in before.keys() | after.keys() if before.get(path) != after.get(path))
+        check(not changed and os.path.exists(stale), f"the second start writes nothing and sweeps nothing: {changed}")
+        os.remove(stale)
+    finally:
+        other.kill()
+        other.wait()
+
+
 def test_setup_failure(program, env):
     """A configuration folder that cannot be created stops the program before any window."""
     blocker = os.path.join(env["HOME"], "not-a-folder")
@@ -1001,6 +1060,8 @@ def isolated_env(home):
     env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
                XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
                NO_AT_BRIDGE="1", LANG="C.UTF-8")
+    # Nothing of the program may need a session bus.
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     return env
 
@@ -1028,7 +1089,7 @@ def window_session(program, home):
 
 
 def main():
-    global drag_source
+    global drag_source, program
     mode, program = sys.argv[1], os.path.abspath(sys.argv[2])
     drag_source = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     adopt_descendants()
