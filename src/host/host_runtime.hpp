@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 #include <webkit/webkit.h>
@@ -25,6 +26,7 @@ struct HostRuntime {
     bool automation { false };
     bool trace_startup { false };
     gint64 started_us { 0 };
+    std::optional<InstanceLock> instance_lock; // held while the program runs
 
     GObjectPtr<WebKitWebContext> web_context;
     GObjectPtr<WebKitNetworkSession> network_session;

@@ -87,5 +87,7 @@ def isolated_env(home):
     env.update(HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
                XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/runtime", GDK_BACKEND="x11",
                NO_AT_BRIDGE="1", LANG="C.UTF-8")
+    # Nothing of the program may need a session bus.
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
     return env
