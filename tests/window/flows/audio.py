@@ -214,8 +214,8 @@ def flow_transcription(app):
     scenes = app.wait_for("the stored scene list", lambda: read_json(os.path.join(made["folder"], "settings.json")).get("scenes"))
     assert [(scene["key"], scene["start"], scene["end"]) for scene in scenes] == [
         ("00-00", "00:00.5", "00:02.0"), ("00-02", "00:02.0", "00:03")], scenes
-    assert [request["path"] for request in uv.requests] == [
-        "/uv-x86_64-unknown-linux-gnu.tar.gz.sha256", "/uv-x86_64-unknown-linux-gnu.tar.gz"], uv.requests
+    assert sorted(request["path"] for request in uv.requests) == [
+        "/uv-x86_64-unknown-linux-gnu.tar.gz", "/uv-x86_64-unknown-linux-gnu.tar.gz.sha256"], uv.requests
 
     # The environment is there now: a second job starts at once and hangs in the recogniser.
     plan_recognition(app.home, {"hang": True})

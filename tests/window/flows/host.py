@@ -1,9 +1,10 @@
 """The program's window itself: its page and assets from the program, its size, the web view's
 workarounds, the host object and the operations it refuses, desktop drops, the folder dialog,
-the page's own drags, closing with and without unsaved changes, and a set-up that fails before
-any window."""
+the page's own drags, closing with and without unsaved changes, a second start that hands over
+to the running program, and a set-up that fails before any window."""
 import os
 import subprocess
+import time
 
 from harness.system import PATIENCE, isolated_env, wait_for
 from harness.texts import text
@@ -206,3 +207,50 @@ def flow_close_request(app):
     app.type(title, "Dropped")
     app.desktop.close_window(window)
     wait_for("the program to end", lambda: not app.desktop.windows())
+
+
+def files_below(folder, leave_out=()):
+    """Every file below `folder` with its size and change time, outside the folders named."""
+    found = {}
+    for root, folders, files in os.walk(folder):
+        folders[:] = [name for name in folders if os.path.join(root, name) not in leave_out]
+        for name in files:
+            status = os.lstat(os.path.join(root, name))
+            found[os.path.join(root, name)] = (status.st_size, status.st_mtime_ns)
+    return found
+
+
+def flow_second_start(app):
+    """a second start on the same data hands over to the running program, whose window comes to
+    the front, and ends with no window of its own and nothing written; there is no session bus"""
+    ours = main_window(app)
+    focus = lambda: app.desktop.xdotool("getwindowfocus").strip()
+    other = subprocess.Popen([app.drag_source, app.home], env=app.env, stdout=subprocess.DEVNULL)
+    try:
+        wait_for("another application's window", lambda: app.desktop.windows("^drag source$"))
+        wait_for("another application's window to take the focus", lambda: focus() != ours)
+        app.wait_for("the page to lose the focus", "return !document.hasFocus()")
+
+        # What a start would sweep; the running program swept when it started.
+        stale = os.path.join(app.config_dir, ".config.json.0123456789abcdef.tmp")
+        with open(stale, "w") as file:
+            file.write("partial")
+        os.utime(stale, (time.time() - 3600,) * 2)
+        # The web view's own storage is the running program's, written whenever its page likes;
+        # the wake-up pipe holds nothing, but its times move with every wake-up.
+        def written():
+            found = {**files_below(app.config_dir), **files_below(app.data_dir, [os.path.join(app.data_dir, "webview")])}
+            return {path: state for path, state in found.items() if os.path.basename(path) != "instance.wake"}
+        before = written()
+
+        ended = subprocess.run([app.program], env=app.env, capture_output=True, text=True, timeout=PATIENCE)
+        assert ended.returncode == 0 and "already running" in ended.stderr, (ended.returncode, ended.stderr[-300:])
+        wait_for("the running program's window to come to the front", lambda: focus() == ours)
+        app.wait_for("its page to have the focus again", "return document.hasFocus()")
+        assert app.desktop.windows() == [ours], "the second start shows no window of its own"
+        after = written()
+        changed = sorted(path for path in before.keys() | after.keys() if before.get(path) != after.get(path))
+        assert not changed and os.path.exists(stale), f"the second start writes nothing and sweeps nothing: {changed}"
+    finally:
+        other.kill()
+        other.wait()
