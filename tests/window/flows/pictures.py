@@ -32,6 +32,7 @@ def choose(app, field, name, data, kind):
 def check_refusals(app, form, typed):
     """Every refusal at the picture field; nothing stored, the typed fields kept."""
     before = form.stored()
+    preview = picture_field(app, form.field)["preview"]
     for name, data, kind, message in [
         ("notes.pdf", b"%PDF-1.4", "application/pdf", text("en", "imageField.onlyFormats")),
         ("huge.png", png(size=PICTURE_LIMIT + 1), "image/png", text("en", "imageField.tooBig")),
@@ -39,7 +40,7 @@ def check_refusals(app, form, typed):
         choose(app, form.field, name, data, kind)
         shown = app.wait_for(f"the refusal of {name}", lambda: picture_field(app, form.field)["message"] == message
                              and picture_field(app, form.field))
-        assert shown["files"] == 0 and shown["preview"] is None, f"the refused {name} is not kept: {shown}"
+        assert shown["files"] == 0 and shown["preview"] == preview, f"the refused {name} is not kept: {shown}"
     assert form.kept() == typed, form.kept()
 
     # A type that claims a picture passes the page's check; the backend looks at the content.

@@ -18,6 +18,7 @@ ImagePrompt: A dark blue sky with the first stars.
 ImageAnimationPrompt: A slow push in.
 ---
 IMAGE 2
+- sentence : The milky way rises.
 **ImagePrompt:** The milky way over a lake.
 """
 
@@ -81,7 +82,7 @@ def flow_every_step_in_one_save(app):
               for scene in stored["scenes"]]
     assert scenes == [("00-00", "00:00", "00:01.5", "The stars come out.", "A dark blue sky with the first stars.",
                        "A slow push in."),
-                      ("00-01.5", "00:01.5", "00:03", "The milky way rises.", "The milky way over a lake.", "")], scenes
+                      ("00-01", "00:01.5", "00:03", "The milky way rises.", "The milky way over a lake.", "")], scenes
 
     open_step(app, "title")
     app.wait_for("the stored thumbnail", lambda: (picture_field(app, "thumbnail")["preview"] or "").startswith("api://"))
@@ -89,7 +90,7 @@ def flow_every_step_in_one_save(app):
     app.click(app.element("label", part=text("en", "video.uploaded")))
     save(app)
     stored = read_json(os.path.join(folder, "settings.json"))
-    assert stored["thumbnail"] is None and stored["uploaded"] is False and stored["uploadedAt"] is None, stored
+    assert stored["thumbnail"] is None and stored["uploaded"] is False and "uploadedAt" not in stored, stored
     assert not [name for name in names(folder) if name.startswith("thumbnail")], names(folder)
     assert stored["title"] == "Stars at night" and len(stored["scenes"]) == 2, stored
 

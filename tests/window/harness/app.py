@@ -18,6 +18,7 @@ ORIGIN = "app://localhost"
 API = "api://localhost"
 
 ERROR_TITLES = [text(lang, "errors.errorTitle") for lang in ("en", "uk")]
+APP_ERRORS = [text(lang, "common.appError") for lang in ("en", "uk")]
 
 # A hung driver ends the step with an error instead of holding it forever.
 RemoteConnection.set_timeout(PATIENCE + 60)
@@ -123,8 +124,11 @@ CONSOLE_SCRIPT = """if (!window.consoleErrors) {
     }
     return null"""
 
-ERROR_PAGE_SCRIPT = """const title = document.querySelector('h1');
-    return title && arguments[0].includes(title.textContent) ? window.consoleErrors || [] : null"""
+# The route error page, or the alert of an error the page could not name (no flow waits for either).
+ERROR_PAGE_SCRIPT = """const [titles, unnamed] = arguments;
+    const shown = [...document.querySelectorAll('h1')].some((title) => titles.includes(title.textContent))
+        || [...document.querySelectorAll('[role=alert]')].some((alert) => unnamed.includes(alert.textContent.trim()));
+    return shown ? window.consoleErrors || [] : null"""
 
 FRAMES_SCRIPT = "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"
 
@@ -168,13 +172,14 @@ class App:
 
     def wait_for(self, what, condition, *args, pause=0.2):
         """Waits until `condition` holds: a callable, or a script run with `args` in the page.
-        The route error page ("Something went wrong") ends the wait at once with its cause."""
+        The route error page ("Something went wrong") or an unnamed error's alert ("Application
+        error") ends the wait at once, with what the page wrote to its console."""
         check = condition if callable(condition) else lambda: self.run(condition, *args)
 
         def holds():
             value = check()
             if not value:
-                errors = self.run(ERROR_PAGE_SCRIPT, ERROR_TITLES)
+                errors = self.run(ERROR_PAGE_SCRIPT, ERROR_TITLES, APP_ERRORS)
                 if errors is not None:
                     raise AssertionError(f"the error page instead of {what}: {errors}")
             return value

@@ -25,3 +25,12 @@ def picture_field(app, name):
     """The picture chooser whose file input is named `name`: {input, files, message, preview,
     removed}, once it is on the page."""
     return app.wait_for(f"the picture field {name}", lambda: app.run(PICTURE_SCRIPT, name))
+
+LABELLED_SCRIPT = """const label = [...document.querySelectorAll('label')]
+        .find((label) => label.textContent.replace(/\\s+/g, ' ').trim() === arguments[0]);
+    return label ? (label.control || document.getElementById(label.htmlFor)) : null"""
+
+
+def labelled(app, label):
+    """The field whose label's text is `label`, once it is on the page."""
+    return app.wait_for(f"the field labelled {label!r}", lambda: app.run(LABELLED_SCRIPT, label))
