@@ -1,7 +1,7 @@
 #include "files/json_file.hpp"
-#include "files/natural_order.hpp"
 #include "store/channels.hpp"
 #include "support/scratch_dir.hpp"
+#include "text/natural_order.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

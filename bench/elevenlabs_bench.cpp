@@ -1,7 +1,7 @@
 #include "elevenlabs/speech_text.hpp"
 #include "elevenlabs/synthesis.hpp"
-#include "files/unicode_text.hpp"
 #include "support/http_test_server.hpp"
+#include "text/unicode_text.hpp"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -3,9 +3,9 @@
 #include "files/json_file.hpp"
 #include "files/name_parts.hpp"
 #include "files/text_file.hpp"
-#include "files/timestamp.hpp"
-#include "files/utf8_repair.hpp"
 #include "support/scratch_dir.hpp"
+#include "text/rfc3339.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 #include "files/file_names.hpp"
-#include "files/natural_order.hpp"
+#include "text/natural_order.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "files/rfc3339.hpp"
+#include "text/rfc3339.hpp"
 
 #include <gtest/gtest.h>
 

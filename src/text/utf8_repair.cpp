@@ -1,4 +1,4 @@
-#include "files/utf8_repair.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <cstdint>
 #include <unicode/utf8.h>
