@@ -95,15 +95,15 @@ namespace {
 
     TEST(UvArchive, ExtractsOnlyTheUvProgram)
     {
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         auto home = dir.path() / "home";
         std::filesystem::create_directories(home);
         auto archive = dir.path() / "uv.tar.gz";
-        write_text(archive, fake_uv_archive(dir.path()));
+        write_bytes(archive, fake_uv_archive(dir.path()));
         ChildProcessSlot slot;
         ASSERT_TRUE(extract_uv(home, archive, slot).has_value());
         EXPECT_TRUE(std::filesystem::is_regular_file(home / "uv"));
-        EXPECT_EQ(read_text(home / "uv"), read_text(fakes_dir() / "uv"));
+        EXPECT_EQ(read_bytes(home / "uv"), read_bytes(fakes_dir() / "uv"));
         EXPECT_NE(std::filesystem::status(home / "uv").permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::none);
         std::vector<std::string> left;
@@ -115,7 +115,7 @@ namespace {
     TEST(UvArchive, RefusesArchivesWithUnsafeOrLinkedMembers)
     {
         set_current_language(Language::En);
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         auto home = dir.path() / "home";
         std::filesystem::create_directories(home);
         ChildProcessSlot slot;
@@ -124,17 +124,17 @@ namespace {
         std::filesystem::create_directories(linked / "pkg");
         std::filesystem::create_symlink("/etc/passwd", linked / "pkg" / "uv");
         auto archive = dir.path() / "a.tar.gz";
-        write_text(archive, make_archive(linked, "pkg"));
+        write_bytes(archive, make_archive(linked, "pkg"));
         EXPECT_EQ(extract_uv(home, archive, slot).error(), "Could not extract uv.");
 
         auto absolute = dir.path() / "absolute";
         std::filesystem::create_directories(absolute / "pkg");
-        write_text(absolute / "pkg" / "uv", "x");
-        write_text(archive, make_archive(absolute, "pkg " + (absolute / "pkg" / "uv").string(), "-P"));
+        write_bytes(absolute / "pkg" / "uv", "x");
+        write_bytes(archive, make_archive(absolute, "pkg " + (absolute / "pkg" / "uv").string(), "-P"));
         auto refused = extract_uv(home, archive, slot);
         EXPECT_TRUE(refused.error().starts_with("Could not extract uv. unsafe archive member /")) << refused.error();
 
-        write_text(archive, "not an archive");
+        write_bytes(archive, "not an archive");
         EXPECT_EQ(extract_uv(home, archive, slot).error(), "Could not extract uv.");
         EXPECT_FALSE(std::filesystem::exists(home / "uv"));
     }
