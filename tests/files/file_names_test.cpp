@@ -1,4 +1,5 @@
 #include "files/file_names.hpp"
+#include "support/repeat.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <filesystem>
@@ -8,16 +9,9 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::testing::repeat;
 
 namespace {
-
-std::string repeat(std::string_view piece, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += piece;
-    return out;
-}
 
 void touch(std::filesystem::path const& path)
 {

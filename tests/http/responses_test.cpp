@@ -2,19 +2,12 @@
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
+#include "support/language_guard.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace morvane;
-
-namespace {
-
-struct LanguageGuard {
-    Language saved { current_language() };
-    ~LanguageGuard() { set_current_language(saved); }
-};
-
-}
+using morvane::testing::LanguageGuard;
 
 TEST(ErrorResponse, RendersEveryKindIntoStatusAndBody)
 {
