@@ -1,9 +1,13 @@
 // Browser flows against the built interface and the real backend; exits non-zero when a flow
 // fails. Every file in flows/ gets its own backend, browser profile, host object and the
-// loopback fakes it names; its flows run in order on one page.
+// loopback fakes it names; its flows run in order on one page. Files run side by side
+// (MORVANE_E2E_JOBS at a time, by default half the cores, at most 4), each worker with a
+// browser of its own, the longest of the last run first; each file's lines are printed
+// together once it ends.
 //   node e2e/run.mjs [name ...]   only the flow files whose names are given
 import assert from "node:assert/strict";
-import { mkdir, readdir } from "node:fs/promises";
+import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
+import { availableParallelism } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { routeApi, startApiPipe, API_ORIGIN } from "./api-pipe.mjs";
@@ -12,22 +16,27 @@ import { installHost } from "./host.mjs";
 import { startLoopback } from "./loopback.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const dist = path.join(here, "..", "dist");
-const harness = path.join(here, "..", "test-results", "harness");
-const shots = path.join(here, "..", "test-results", "screenshots");
+// The interface's build: the one `npm run e2e` makes, or the program's own (scripts/test).
+const dist = process.env.MORVANE_WEBUI_DIST ?? path.join(here, "..", "dist");
+const results = path.join(here, "..", "test-results");
+const harness = path.join(results, "harness");
+const shots = path.join(results, "screenshots");
+const timesFile = path.join(results, "flow-times.json");
 await mkdir(shots, { recursive: true });
 
 const wanted = process.argv.slice(2);
+const lastTimes = JSON.parse(await readFile(timesFile, "utf8").catch(() => "{}"));
 const files = (await readdir(path.join(here, "flows")))
   .filter((file) => file.endsWith(".mjs") && (!wanted.length || wanted.includes(path.basename(file, ".mjs"))))
-  .sort();
+  .sort((a, b) => (lastTimes[b] ?? 0) - (lastTimes[a] ?? 0) || a.localeCompare(b));
+const jobs = Math.max(1, Number(process.env.MORVANE_E2E_JOBS) || Math.min(4, Math.floor(availableParallelism() / 2)));
 
-const browser = await launchBrowser();
-let passed = 0;
-let failed = 0;
-
-for (const file of files) {
+// One flow file from start to end: what it printed, and how many of its flows passed and failed.
+async function runFile(browser, file) {
   const name = path.basename(file, ".mjs");
+  const lines = [];
+  let passed = 0;
+  let failed = 0;
   // export const flows = [[title, async (page, env) => {...}], ...]; export const fakes = ["elevenlabs", "uv"];
   // export const context = { timezoneId: "Europe/Kyiv" }; export const backendEnv = (home) => ({ ... })
   const suite = await import(pathToFileURL(path.join(here, "flows", file)).href);
@@ -50,6 +59,8 @@ for (const file of files) {
     const pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(error));
     for (const [index, [title, flow]] of suite.flows.entries()) {
+      const flowStarted = Date.now();
+      const took = () => `(${((Date.now() - flowStarted) / 1000).toFixed(1)} s)`;
       try {
         pageErrors.length = 0;
         host.reset();
@@ -57,28 +68,53 @@ for (const file of files) {
         await flow(page, env);
         if (pageErrors.length) throw pageErrors[0];
         passed += 1;
-        console.log(`ok   ${name}: ${title}`);
+        lines.push(`ok   ${name}: ${title} ${took()}`);
       } catch (error) {
         failed += 1;
-        console.log(`FAIL ${name}: ${title}\n${error?.stack ?? error}`);
+        lines.push(`FAIL ${name}: ${title} ${took()}\n${error?.stack ?? error}`);
         await page.screenshot({ path: path.join(shots, `failed-${name}-${index}.png`) }).catch(() => {});
       }
     }
   } catch (error) {
     failed += 1;
-    console.log(`FAIL ${name}: could not run its flows\n${error?.stack ?? error}`);
+    lines.push(`FAIL ${name}: could not run its flows\n${error?.stack ?? error}`);
   } finally {
     await context?.close();
     try {
       await backend?.stop();
     } catch (error) {
       failed += 1;
-      console.log(`FAIL ${name}: ${error.message}`);
+      lines.push(`FAIL ${name}: ${error.message}`);
     }
     for (const fake of Object.values(fakes)) await fake.close();
   }
+  return { lines, passed, failed };
 }
 
-await browser.close();
-console.log(`${passed}/${passed + failed} flows passed; screenshots in ${path.relative(process.cwd(), shots)}`);
+const started = Date.now();
+const times = { ...lastTimes };
+let passed = 0;
+let failed = 0;
+const queue = [...files];
+await Promise.all(
+  Array.from({ length: Math.min(jobs, files.length) }, async () => {
+    const browser = await launchBrowser();
+    for (let file = queue.shift(); file; file = queue.shift()) {
+      const fileStarted = Date.now();
+      const outcome = await runFile(browser, file);
+      times[file] = Date.now() - fileStarted;
+      passed += outcome.passed;
+      failed += outcome.failed;
+      console.log(`${outcome.lines.join("\n")}\n     ${file} took ${(times[file] / 1000).toFixed(1)} s`);
+    }
+    await browser.close();
+  }),
+);
+await writeFile(timesFile, JSON.stringify(times, null, 2) + "\n");
+
+const seconds = ((Date.now() - started) / 1000).toFixed(1);
+console.log(
+  `${passed}/${passed + failed} flows passed in ${seconds} s, ${jobs} file(s) at a time; ` +
+    `screenshots in ${path.relative(process.cwd(), shots)}`,
+);
 process.exit(failed || !files.length ? 1 : 0);
