@@ -1,11 +1,12 @@
 // Browser flows against the built interface and the real backend; exits non-zero when a flow
-// fails. Every file in flows/ gets its own backend, browser profile, host object and the
-// loopback fakes it names; its flows run in order on one page. Files run side by side
-// (MORVANE_E2E_JOBS at a time, by default half the cores, at most 4), each worker with a
-// browser of its own, the longest of the last run first; each file's lines are printed
+// fails. Every file in flows/ runs in a Node process of its own, with its own browser,
+// backend, browser profile, host object and the loopback fakes it names; its flows run in
+// order on one page. Files run side by side (MORVANE_E2E_JOBS at a time, by default half the
+// cores, at most 4), the longest of the last run first; each file's lines are printed
 // together once it ends.
 //   node e2e/run.mjs [name ...]   only the flow files whose names are given
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
 import { mkdir, readFile, readdir, writeFile } from "node:fs/promises";
 import { availableParallelism } from "node:os";
 import path from "node:path";
@@ -22,14 +23,8 @@ const results = path.join(here, "..", "test-results");
 const harness = path.join(results, "harness");
 const shots = path.join(results, "screenshots");
 const timesFile = path.join(results, "flow-times.json");
-await mkdir(shots, { recursive: true });
-
-const wanted = process.argv.slice(2);
-const lastTimes = JSON.parse(await readFile(timesFile, "utf8").catch(() => "{}"));
-const files = (await readdir(path.join(here, "flows")))
-  .filter((file) => file.endsWith(".mjs") && (!wanted.length || wanted.includes(path.basename(file, ".mjs"))))
-  .sort((a, b) => (lastTimes[b] ?? 0) - (lastTimes[a] ?? 0) || a.localeCompare(b));
-const jobs = Math.max(1, Number(process.env.MORVANE_E2E_JOBS) || Math.min(4, Math.floor(availableParallelism() / 2)));
+// A file's own process is started with this before the file's name.
+const ONE_FILE = "--one-file";
 
 // One flow file from start to end: what it printed, and how many of its flows passed and failed.
 async function runFile(browser, file) {
@@ -48,7 +43,8 @@ async function runFile(browser, file) {
     const services = Object.fromEntries(Object.entries(fakes).map(([service, fake]) => [service, fake.url]));
     backend = await startApiPipe(services, suite.backendEnv);
     context = await newContext(browser, suite.context);
-    context.setDefaultTimeout(10_000);
+    // A limit that catches a hang, not a busy machine, where one step can take many seconds.
+    context.setDefaultTimeout(30_000);
     await serveApp(context, dist, harness);
     const apiLog = await routeApi(context, backend);
     const host = await installHost(context, API_ORIGIN + "/");
@@ -91,6 +87,51 @@ async function runFile(browser, file) {
   return { lines, passed, failed };
 }
 
+// One file in this process, run by the process that schedules them all: its lines, then a
+// last line with its counts for that process to read.
+async function runOneFile(file) {
+  const browser = await launchBrowser();
+  const outcome = await runFile(browser, file);
+  await browser.close();
+  console.log(outcome.lines.join("\n"));
+  console.log(JSON.stringify({ passed: outcome.passed, failed: outcome.failed }));
+  process.exit(outcome.failed ? 1 : 0);
+}
+
+// A file in a process of its own, so that one file's work in Node (answers routed to the
+// backend, big bodies in base64) never holds up the browser driving of another.
+function runInOwnProcess(file) {
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, [fileURLToPath(import.meta.url), ONE_FILE, file], {
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.on("close", (code, signal) => {
+      const lines = output.trimEnd().split("\n");
+      let counts;
+      try {
+        counts = JSON.parse(lines.at(-1));
+        lines.pop();
+      } catch {
+        counts = { passed: 0, failed: 1 };
+        lines.push(`FAIL ${path.basename(file, ".mjs")}: its process ended (${code ?? signal}) without its counts`);
+      }
+      resolve({ lines, ...counts });
+    });
+  });
+}
+
+if (process.argv[2] === ONE_FILE) await runOneFile(process.argv[3]);
+
+await mkdir(shots, { recursive: true });
+const wanted = process.argv.slice(2);
+const lastTimes = JSON.parse(await readFile(timesFile, "utf8").catch(() => "{}"));
+const files = (await readdir(path.join(here, "flows")))
+  .filter((file) => file.endsWith(".mjs") && (!wanted.length || wanted.includes(path.basename(file, ".mjs"))))
+  .sort((a, b) => (lastTimes[b] ?? 0) - (lastTimes[a] ?? 0) || a.localeCompare(b));
+const jobs = Math.max(1, Number(process.env.MORVANE_E2E_JOBS) || Math.min(4, Math.floor(availableParallelism() / 2)));
+
 const started = Date.now();
 const times = { ...lastTimes };
 let passed = 0;
@@ -98,23 +139,19 @@ let failed = 0;
 const queue = [...files];
 await Promise.all(
   Array.from({ length: Math.min(jobs, files.length) }, async () => {
-    const browser = await launchBrowser();
     for (let file = queue.shift(); file; file = queue.shift()) {
       const fileStarted = Date.now();
-      const outcome = await runFile(browser, file);
+      const outcome = await runInOwnProcess(file);
       times[file] = Date.now() - fileStarted;
       passed += outcome.passed;
       failed += outcome.failed;
       console.log(`${outcome.lines.join("\n")}\n     ${file} took ${(times[file] / 1000).toFixed(1)} s`);
     }
-    await browser.close();
   }),
 );
 await writeFile(timesFile, JSON.stringify(times, null, 2) + "\n");
 
 const seconds = ((Date.now() - started) / 1000).toFixed(1);
-console.log(
-  `${passed}/${passed + failed} flows passed in ${seconds} s, ${jobs} file(s) at a time; ` +
-    `screenshots in ${path.relative(process.cwd(), shots)}`,
-);
+console.log(`${files.length} flow files in ${seconds} s, ${jobs} at a time; screenshots in ${path.relative(process.cwd(), shots)}`);
+console.log(`flows: ${passed} passed, ${failed} failed`);
 process.exit(failed || !files.length ? 1 : 0);
