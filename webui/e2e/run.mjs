@@ -2,8 +2,8 @@
 // fails. Every file in flows/ runs in a Node process of its own, with its own browser,
 // backend, browser profile, host object and the loopback fakes it names; its flows run in
 // order on one page. Files run side by side (MORVANE_E2E_JOBS at a time, by default half the
-// cores, at most 4; those that say they are heavy one at a time), the longest of the last run
-// first; each file's lines are printed together once it ends.
+// cores, at most 4), the longest of the last run first; each file's lines are printed
+// together once it ends.
 //   node e2e/run.mjs [name ...]   only the flow files whose names are given
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -132,44 +132,20 @@ const files = (await readdir(path.join(here, "flows")))
   .sort((a, b) => (lastTimes[b] ?? 0) - (lastTimes[a] ?? 0) || a.localeCompare(b));
 const jobs = Math.max(1, Number(process.env.MORVANE_E2E_JOBS) || Math.min(4, Math.floor(availableParallelism() / 2)));
 
-// Files that say they are heavy (`export const heavy = true`) run one at a time, beside light ones.
-const heavy = new Set();
-for (const file of files) {
-  if ((await import(pathToFileURL(path.join(here, "flows", file)).href)).heavy) heavy.add(file);
-}
-let heavyRunning = false;
-const waiting = [];
-const queue = [...files];
-async function nextFile() {
-  for (;;) {
-    const index = queue.findIndex((file) => !heavyRunning || !heavy.has(file));
-    if (index >= 0) {
-      const [file] = queue.splice(index, 1);
-      if (heavy.has(file)) heavyRunning = true;
-      return file;
-    }
-    if (!queue.length) return undefined;
-    await new Promise((resolve) => waiting.push(resolve));
-  }
-}
-
 const started = Date.now();
 const times = { ...lastTimes };
 let passed = 0;
 let failed = 0;
+const queue = [...files];
 await Promise.all(
   Array.from({ length: Math.min(jobs, files.length) }, async () => {
-    for (let file = await nextFile(); file; file = await nextFile()) {
+    for (let file = queue.shift(); file; file = queue.shift()) {
       const fileStarted = Date.now();
       const outcome = await runInOwnProcess(file);
       times[file] = Date.now() - fileStarted;
       passed += outcome.passed;
       failed += outcome.failed;
       console.log(`${outcome.lines.join("\n")}\n     ${file} took ${(times[file] / 1000).toFixed(1)} s`);
-      if (heavy.has(file)) {
-        heavyRunning = false;
-        for (const wake of waiting.splice(0)) wake();
-      }
     }
   }),
 );

@@ -9,9 +9,6 @@ import { acceptAgreement, editorPictures, openApp, until } from "../helpers.mjs"
 import { shootEveryLook } from "../looks.mjs";
 import { solidPng, wav } from "../media-fixtures.mjs";
 
-// Renders video or plays the preview at length: never run beside another such file.
-export const heavy = true;
-
 export const context = { viewport: { width: 1440, height: 1500 } };
 
 const transcript = "[00:00] First sentence.\n[00:04] Second sentence.\n[00:08] Third sentence.";

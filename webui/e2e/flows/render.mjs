@@ -9,9 +9,6 @@ import { png, solidPng, wav } from "../media-fixtures.mjs";
 import { acceptAgreement, editorPictures, openApp, until } from "../helpers.mjs";
 import { looks, shootLook } from "../looks.mjs";
 
-// Renders video or plays the preview at length: never run beside another such file.
-export const heavy = true;
-
 const CHUNK = 16 * 1024 * 1024;
 const RATE = 48_000;
 let shared;
