@@ -2,11 +2,11 @@
 
 #include "api/legal_texts.hpp"
 #include "config/config_format.hpp"
-#include "files/unicode_text.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
 #include "platform/uuid.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>
