@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
-import { Link, useLocation, useNavigation, useSearchParams, useSubmit } from "react-router";
+import { Link, useLocation, useNavigation, useSearchParams } from "react-router";
 import { api } from "../../lib/api";
 import { formatDateTime } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
+import { useFormSubmit } from "../../lib/submitted-form";
 import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
 import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
 import { videoApiUrl, videoListPath } from "./addresses";
@@ -32,7 +33,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
 
   const formRef = useRef<HTMLFormElement>(null);
   const confirm = useConfirm();
-  const submit = useSubmit();
+  const submit = useFormSubmit();
   const location = useLocation();
   const navigation = useNavigation();
   const answer = useSaveAnswer();
@@ -160,12 +161,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     const form = event.currentTarget;
     if (saveResetsPrompts(savedTranscript, transcript) && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
     answer.clear();
-    await submit(form, {
-      method: "post",
-      encType: "multipart/form-data",
-      action: location.pathname + location.search,
-      preventScrollReset: true,
-    });
+    await submit(form, { action: location.pathname + location.search, preventScrollReset: true });
   };
 
   const submitting = navigation.state === "submitting";
