@@ -306,6 +306,35 @@ export const flows = [
     },
   ],
   [
+    "a script pasted past its limit says at the field that it was cut; the save stores what the field holds",
+    async (page, { origin, assert, backend, apiLog }) => {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin });
+      const video = await makeVideo(backend);
+      await openVideo(page, origin, video, { tab: "script" });
+      const field = page.getByLabel("Video script", { exact: true });
+      await page.evaluate((text) => window.navigator.clipboard.writeText(text), "Line one.\r\n" + "x".repeat(60_000));
+      await field.focus();
+      await page.keyboard.press("Control+V");
+      const note = page.getByText("Video script: the text is too long (maximum 50,000 characters).");
+      await note.waitFor();
+      assert.equal((await field.inputValue()).length, 50_000);
+      const before = apiLog.length;
+      await save(page);
+      await saved(page, apiLog, before);
+      assert.equal((await backend.json("GET", video.api)).value.script, (await field.inputValue()).trim());
+      // The note stays after the save, until the field is edited.
+      assert.equal(await note.count(), 1);
+      await field.press("End");
+      await field.press("Backspace");
+      await note.waitFor({ state: "detached" });
+      await page.evaluate(() => window.navigator.clipboard.writeText("Short."));
+      await field.press("Control+A");
+      await page.keyboard.press("Control+V");
+      await until("the short paste", async () => (await field.inputValue()) === "Short.");
+      assert.equal(await note.count(), 0, "a paste that fits says nothing");
+    },
+  ],
+  [
     "a save that cannot reach the backend keeps the page and the typing",
     async (page, { origin, assert, backend, apiLog }) => {
       const video = await makeVideo(backend);
