@@ -6,6 +6,7 @@ import { useT } from "../../lib/i18n";
 import { useFormSubmit } from "../../lib/submitted-form";
 import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
 import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
+import type { RunningRender } from "../../render-video/RenderPanel";
 import { videoApiUrl, videoListPath } from "./addresses";
 import { useAudioDuration } from "./audio-duration";
 import { AudioManager } from "./audio/AudioManager";
@@ -13,7 +14,7 @@ import { EditorStep } from "./editor/EditorStep";
 import { VoiceoverPanel } from "./audio/VoiceoverPanel";
 import { GenerationStep } from "./generation/GenerationStep";
 import { ImageGallery } from "./images/ImageGallery";
-import { useLeaveGuard } from "./leave-guard";
+import { useLeaveGuard, type PageWork } from "./leave-guard";
 import { formChanged, useImageList, useLiveTexts, useSaveAnswer, useSavedTranscript } from "./page-state";
 import type { AudioRecord, EditLoaderData } from "./records";
 import { editorDone, scenesDone, useRemoteDone } from "./remote-done";
@@ -77,6 +78,10 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     editorUnsaved.current = unsaved;
   }, []);
   const onRendered = useCallback(() => setRenderCount((count) => count + 1), []);
+  const runningRender = useRef<RunningRender | null>(null);
+  const onRenderChange = useCallback((render: RunningRender | null) => {
+    runningRender.current = render;
+  }, []);
   const done: DoneFlags = { ...lockFlags, scenes: scenesFlag, editor: editorFlag };
   const [titleFocused] = useState(() => active === "title");
 
@@ -105,9 +110,9 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   }, [answer.result, selectStep]);
 
   // Asked only when the user leaves, so it reads the latest state.
-  const hasUnsavedChanges = useRef<() => boolean>(() => false);
+  const work = useRef<PageWork>({ hasUnsavedChanges: () => false, runningRender: () => runningRender.current });
   useEffect(() => {
-    hasUnsavedChanges.current = () =>
+    work.current.hasUnsavedChanges = () =>
       editorUnsaved.current ||
       live.title !== video.title ||
       live.script !== video.script ||
@@ -115,7 +120,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
       transcriptChanged(savedTranscript, transcript) ||
       (formRef.current !== null && formChanged(formRef.current, video));
   });
-  useLeaveGuard(hasUnsavedChanges);
+  useLeaveGuard(work);
 
   const getScript = useCallback(() => {
     const field = formRef.current?.elements.namedItem("script");
@@ -237,6 +242,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         onImagesChange={imageList.replace}
         active={active === "editor"}
         onRendered={onRendered}
+        onRenderChange={onRenderChange}
         onUnsavedChange={onEditorUnsavedChange}
       />
     ),
