@@ -99,7 +99,7 @@ describe("the render upload", () => {
     let discarded = false;
     const discard = upload.discard().then(() => (discarded = true));
     expect(fetchStub).toHaveBeenLastCalledWith(uploadUrl, { method: "DELETE" });
-    await Promise.resolve();
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(discarded).toBe(false);
     deleted(new Response(null, { status: 204 }));
     await discard;
