@@ -4,7 +4,8 @@
 window_test.py window <build/bin/morvane> <drag source>    the program: window, assets, api, drops, refusals
 window_test.py audio <build/bin/morvane> <drag source>    the audio step: desktop drops, a join, blob: players
 window_test.py sizes <morvane-host-probe>    large bodies and answers through the api scheme
-window_test.py render <build/bin/morvane>    a render with sound through the render module, read back with ffprobe
+window_test.py render <build/bin/morvane>    a render with sound through the render module, read back with ffprobe;
+    closing the window during a render from the editor, and closing a hung page
 """
 import base64
 import contextlib
@@ -995,6 +996,98 @@ def test_render(driver, env):
               f"the {name} clip is heard as its {frequency} Hz tone at half level: {crossings} cycles, peak {max(part, default=0):.2f}")
 
 
+def part_files(folder):
+    return sorted(name for _, _, files in os.walk(folder) for name in files if name.endswith(".part"))
+
+
+def test_close_during_render(driver, env):
+    """A render counts as unsaved work: the window manager's close during a render started from
+    the editor asks first, Cancel keeps the render going, and OK cancels it and deletes its part
+    file before the window closes. Ends the session."""
+    channels = os.path.join(env["HOME"], "channels")
+    made = driver.run("""return (async (folder, wav, png) => {
+        const api = window.morvaneHost.apiBase;
+        await fetch(api + '/settings', { method: 'PUT', headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify({ baseFolder: folder }) });
+        const form = (fields) => Object.entries(fields).map(([name, value]) =>
+            `--b\\r\\nContent-Disposition: form-data; name="${name}"\\r\\n\\r\\n${value}\\r\\n`).join('') + '--b--\\r\\n';
+        const send = (method, path, fields) => fetch(api + path, {
+            method, headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body: form(fields) });
+        // Bytes of our own: a Blob body would crash this web view.
+        const upload = (path, name, data) => {
+            const head = new TextEncoder().encode(`--b\\r\\nContent-Disposition: form-data; name="file"; filename="${name}"\\r\\n`
+                + 'Content-Type: application/octet-stream\\r\\n\\r\\n');
+            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+            const tail = new TextEncoder().encode('\\r\\n--b--\\r\\n');
+            const body = new Uint8Array(head.length + bytes.length + tail.length);
+            body.set(head); body.set(bytes, head.length); body.set(tail, head.length + bytes.length);
+            return fetch(api + path, { method: 'POST', headers: { 'Content-Type': 'multipart/form-data; boundary=b' }, body });
+        };
+        const channel = await (await send('POST', '/channels', { name: 'Closing' })).json();
+        const video = await (await send('POST', '/channels/' + channel.id + '/videos', { title: 'Long' })).json();
+        const base = '/channels/' + channel.id + '/videos/' + video.id;
+        const scenes = [{ number: 1, key: '00-00', start: '00:00', end: null, duration: null, text: 'One.' }];
+        await send('PATCH', base, { title: 'Long', script: 'One.', transcript: '[00:00] One.', scenes: JSON.stringify(scenes) });
+        const statuses = [(await upload(base + '/audio', 'voice.wav', wav)).status, (await upload(base + '/images', '00-00.png', png)).status];
+        return { page: base + '/edit?tab=editor', statuses };
+    })(...arguments)""", channels, base64.b64encode(wav_bytes(8000, 1, 8000 * 120, 0)).decode(),
+                      base64.b64encode(picture(2)).decode())
+    check(made["statuses"] == [201, 201], f"a video with two minutes of sound and a picture: {made}")
+    folder = os.path.join(channels, "Closing", "1. Long")
+    driver.call("POST", driver.path("/url"), {"url": "app://localhost" + made["page"]})
+    started = wait_for(driver, """const button = [...document.querySelectorAll('button')].find(b => b.textContent === 'Render MP4');
+        if (!button || button.disabled) return null;
+        button.click();
+        return true""")
+    running = "return [...document.querySelectorAll('p')].map(p => p.textContent).find(text => text.includes('Do not close')) || null"
+    check(started is True and bool(wait_for(driver, running)), "a render runs from the editor's panel")
+    check(bool(wait_until(lambda: part_files(folder))), f"the render streams into a part file: {part_files(folder)}")
+    window = main_window_id(env)
+    if not started or window is None:
+        return
+
+    question = """const dialog = document.querySelector('[role=dialog]'); return dialog && dialog.textContent"""
+    answer = """[...document.querySelectorAll('[role=dialog] button')].find(b => b.textContent === arguments[0]).click(); return null"""
+    percent = lambda: int((driver.run(running) or "0%").split("%")[0])
+    send_window_close(env, window)
+    asked = wait_for(driver, question)
+    check(bool(asked) and "unsaved" in asked, f"closing during a render asks first: {asked!r}")
+    driver.run(answer, "Cancel")
+    at = percent()
+    check(wait_until(lambda: percent() > at) and window in window_ids(env),
+          f"Cancel keeps the window and the render goes on past {at}%")
+
+    send_window_close(env, window)
+    check(bool(wait_for(driver, question)), "the second close asks again")
+    driver.run(answer, "OK")
+    check(wait_until(lambda: not window_ids(env)), "OK closes the window")
+    left = [name for _, _, files in os.walk(folder) for name in files if name.endswith((".part", ".mp4"))]
+    check(left == [], f"the cancelled render leaves neither its part file nor a video: {left}")
+
+
+def test_close_hung_page(driver, env):
+    """A page that never answers the host's close question does not hold the window. Ends the session."""
+    open_page(driver)
+    window = main_window_id(env)
+    # The page's thread never comes back once this returns.
+    driver.run("setTimeout(() => { for (;;); }, 200); return null")
+    time.sleep(1)
+    asked = time.monotonic()
+    send_window_close(env, window)
+    closed = wait_until(lambda: not window_ids(env))
+    check(bool(closed), f"the window of a hung page closes after the host's limit ({time.monotonic() - asked:.1f} s)")
+
+
+def test_render_and_close(driver, env, program):
+    test_render(driver, env)
+    test_close_during_render(driver, env)
+    # The closed window's session is still listed until it is ended.
+    with contextlib.suppress(OSError, RuntimeError):
+        driver.call("DELETE", driver.path(""))
+    driver.start(program)
+    test_close_hung_page(driver, env)
+
+
 def isolated_env(home):
     """The environment of a program run with `home` as its home and every per-user folder in it."""
     env = {key: value for key, value in os.environ.items() if not key.startswith(("XDG_", "MORVANE_", "WAYLAND"))}
@@ -1044,7 +1137,9 @@ def main():
             with open(log_path, "w") as log:
                 driver = WebDriver(env, log)
                 driver.start(program)
-                {"window": test_window, "audio": test_audio_step, "sizes": test_sizes, "render": test_render}[mode](driver, env)
+                tests = {"window": test_window, "audio": test_audio_step, "sizes": test_sizes,
+                         "render": lambda driver, env: test_render_and_close(driver, env, program)}
+                tests[mode](driver, env)
         except Exception as error:  # a broken session is one more failure, with the driver's log
             failures.append(f"{type(error).__name__}: {error}")
             print("FAIL", failures[-1])
