@@ -506,6 +506,7 @@ export const flows = [
   [
     "screenshots of the title, script and generation steps in both themes and languages",
     async (page, { origin, shots, backend }) => {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin });
       const video = await makeVideo(backend, {
         fields: {
           script: "The first sentence of the script. Then a second one.\n\n# A heading\nAnd one more.",
@@ -522,6 +523,13 @@ export const flows = [
             if (step === "generation") await page.locator("#panel-generation section button").first().click();
             await page.screenshot({ path: path.join(shots, `video-${step}-${lang}-${theme}.png`), fullPage: true, animations: "disabled" });
           }
+          // The script step after a paste its limit cut.
+          await openVideo(page, origin, video, { tab: "script", lang, theme });
+          await page.evaluate((text) => window.navigator.clipboard.writeText(text), "x".repeat(50_000));
+          await page.locator('textarea[name="script"]').press("Control+End");
+          await page.keyboard.press("Control+V");
+          await page.locator("#panel-script .text-error-500").waitFor();
+          await page.screenshot({ path: path.join(shots, `video-script-cut-${lang}-${theme}.png`), fullPage: true, animations: "disabled" });
         }
       }
     },
