@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { useRef } from "react";
+import { useRef, useState } from "react";
 import { createMemoryRouter, Link, RouterProvider } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../lib/ui";
@@ -41,9 +41,13 @@ function heldRender(events: string[]) {
 function renderGuarded(running: RunningRender | null) {
   function Page() {
     const work = useRef<PageWork>({ hasUnsavedChanges: () => false, runningRender: () => running });
+    const [redraws, setRedraws] = useState(0);
     useLeaveGuard(work);
     return (
       <>
+        <button type="button" onClick={() => setRedraws(redraws + 1)}>
+          Redraw {redraws}
+        </button>
         <Link to="/videos">Videos</Link>
         <Link to="?tab=editor">Editor step</Link>
       </>
@@ -85,7 +89,10 @@ it("leaving during a render asks; Cancel keeps the render, OK cancels it and lea
   await screen.findByText(question);
   answer("OK");
   await waitFor(() => expect(events).toEqual(["cancel"]));
-  expect(router.state.location.pathname).toBe("/video");
+  // The page may draw again while the render stops; the answer stands.
+  fireEvent.click(screen.getByRole("button", { name: "Redraw 0" }));
+  await screen.findByRole("button", { name: "Redraw 1" });
+  expect([router.state.location.pathname, screen.queryByRole("dialog")]).toEqual(["/video", null]);
   finish();
   await screen.findByText("the list");
   expect(events).toEqual(["cancel", "upload deleted"]);

@@ -18,8 +18,9 @@ export const holdsWork = (work: PageWork): boolean => work.hasUnsavedChanges() |
 // running render, whose upload is deleted before the page goes.
 export function useLeaveGuard(work: RefObject<PageWork>): void {
   const confirm = useConfirm();
-  // One question at a time: a second close or a repeated block while it is open asks nothing more.
-  const asking = useRef(false);
+  // One question at a time: a close, or a leave that has been asked already, asks nothing more
+  // while it is open, and a leave during the close question stays.
+  const asking = useRef<"leave" | "close" | null>(null);
   const shouldBlock = useCallback<BlockerFunction>(
     ({ currentLocation, nextLocation }) => currentLocation.pathname !== nextLocation.pathname && holdsWork(work.current),
     [work],
@@ -27,22 +28,23 @@ export function useLeaveGuard(work: RefObject<PageWork>): void {
   const blocker = useBlocker(shouldBlock);
 
   const askToLeave = useCallback(
-    async (leave: () => void, stay: () => void) => {
-      if (asking.current) return stay();
-      asking.current = true;
+    async (kind: "leave" | "close", leave: () => void, stay: () => void) => {
+      asking.current = kind;
       try {
         if (!(await confirm(t("video.leaveConfirm")))) return stay();
         await work.current.runningRender()?.cancel();
         leave();
       } finally {
-        asking.current = false;
+        asking.current = null;
       }
     },
     [confirm, work],
   );
 
   useEffect(() => {
-    if (blocker.state === "blocked") void askToLeave(blocker.proceed, blocker.reset);
+    if (blocker.state !== "blocked" || asking.current === "leave") return;
+    if (asking.current === "close") blocker.reset();
+    else void askToLeave("leave", blocker.proceed, blocker.reset);
   }, [blocker, askToLeave]);
 
   useEffect(() => {
@@ -54,7 +56,7 @@ export function useLeaveGuard(work: RefObject<PageWork>): void {
     window.addEventListener("beforeunload", onBeforeUnload);
     const stopCloseRequests = onCloseRequest(() => {
       if (!holdsWork(work.current)) return closeWindow();
-      void askToLeave(closeWindow, () => {});
+      if (!asking.current) void askToLeave("close", closeWindow, () => {});
     });
     return () => {
       window.removeEventListener("beforeunload", onBeforeUnload);
