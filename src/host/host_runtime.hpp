@@ -34,6 +34,9 @@ struct HostRuntime {
     // Owned by GTK's list of toplevels once shown; cleared when destroyed.
     GtkWindow* main_window { nullptr };
     WebKitWebView* main_view { nullptr };
+    // The window's close question while the page has not answered it, and its time limit.
+    GObjectPtr<GCancellable> close_question;
+    guint close_deadline { 0 };
     // Files the user dropped on the window, readable once by the page under their token.
     std::map<std::string, DroppedFile> drops;
     std::string page_script;
