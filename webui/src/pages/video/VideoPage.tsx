@@ -1,11 +1,11 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { Link, useLocation, useNavigation, useSearchParams } from "react-router";
 import { api } from "../../lib/api";
 import { formatDateTime } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
 import { useFormSubmit } from "../../lib/submitted-form";
 import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
-import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
+import { Alert, Button, ignoreEnterInFields, secondaryLinkClass, useConfirm } from "../../lib/ui";
 import type { RunningRender } from "../../render-video/RenderPanel";
 import { videoApiUrl, videoListPath } from "./addresses";
 import { useAudioDuration } from "./audio-duration";
@@ -147,11 +147,6 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     }
   };
 
-  // The steps share one form: Enter in a one-line field must not send it.
-  const onKeyDown = (event: KeyboardEvent<HTMLFormElement>) => {
-    if (event.key === "Enter" && event.target instanceof HTMLInputElement) event.preventDefault();
-  };
-
   const onInvalid = (event: FormEvent<HTMLFormElement>) => {
     const first = Array.from(event.currentTarget.elements).find(
       (element) => "validity" in element && !(element as HTMLInputElement).validity.valid,
@@ -270,7 +265,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         encType="multipart/form-data"
         onSubmit={onSubmit}
         onInput={onInput}
-        onKeyDown={onKeyDown}
+        onKeyDown={ignoreEnterInFields}
         onInvalidCapture={onInvalid}
         className="flex flex-col gap-6"
       >

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useT } from "../../../lib/i18n";
-import { cardClass, checkboxClass, cx, inputClass, labelClass } from "../../../lib/ui";
+import { cardClass, checkboxClass, cx, ignoreEnter, inputClass, labelClass } from "../../../lib/ui";
 import type { PlaybackClock } from "../../../scene/clock";
 import {
   motionAmountRange,
@@ -14,7 +14,6 @@ import {
 import { subtitleAt, type Subtitle } from "../../../scene/subtitles";
 import { formatTime } from "../../../scene/time-text";
 import { followScrollTop } from "./list-follow";
-import { ignoreEnter } from "./NumberField";
 import { Segmented } from "./Segmented";
 import { useClockTime } from "./use-clock";
 

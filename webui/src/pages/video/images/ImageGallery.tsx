@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { useT } from "../../../lib/i18n";
 import { ChevronDownIcon } from "../../../lib/tailadmin-icons";
 import { formatSize, imageFileLimit, imageFormatsText } from "../../../lib/transcript";
-import { Alert, cardClass, cx, inputClass, useConfirm } from "../../../lib/ui";
+import { Alert, cardClass, cx, ignoreEnter, inputClass, useConfirm } from "../../../lib/ui";
 import type { ImageRecord } from "../records";
 import { imageAccept, opensChooser, picturesOnly, useFileDrop, zoneLookClass } from "./file-drop";
 import { UploadIcon } from "./icons";
@@ -190,7 +190,7 @@ export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGal
               placeholder={t("common.searchByName")}
               aria-label={t("images.searchLabel")}
               onChange={(event) => setSearch(event.target.value)}
-              onKeyDown={(event) => event.key === "Enter" && event.preventDefault()}
+              onKeyDown={ignoreEnter}
               className={cx(inputClass, "sm:max-w-xs")}
             />
           )}
