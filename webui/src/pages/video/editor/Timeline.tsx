@@ -9,6 +9,7 @@ import { CutLayer } from "./CutLayer";
 import { Playhead } from "./Playhead";
 import { clipSnapPoints, cutSnapPoints } from "./snapping";
 import {
+  clipBox,
   contentWidth,
   headerWidth,
   pointerTime,
@@ -21,7 +22,9 @@ import {
 } from "./timeline-geometry";
 import { TimelineClip } from "./TimelineClip";
 import { Ruler, SubtitleRow } from "./TimelineRows";
-import { TimelineViewContext } from "./timeline-view";
+import { TimelineDrawnContext, TimelineViewContext } from "./timeline-view";
+import { boxDrawn, everything, type DrawnRange } from "./scroll-window";
+import { useDrawnRange } from "./use-drawn-range";
 import { wheelScrollLeft } from "./wheel-scroll";
 
 export interface TimelineProps {
@@ -59,6 +62,16 @@ function trackUnder(content: HTMLElement | null, clientY: number, props: Timelin
   return trackAt(clientY - (content?.getBoundingClientRect().top ?? 0) - tracksTopOf(props));
 }
 
+// The clips with a box in the drawn part, and the selected one wherever it is, since a press on
+// it holds the pointer.
+function drawnClips(clips: EditorClip[], pxPerSec: number, range: DrawnRange, selectedId: string | null): EditorClip[] {
+  if (range === everything) return clips;
+  return clips.filter((clip) => {
+    const box = clipBox(clip, pxPerSec);
+    return clip.id === selectedId || boxDrawn(box.left, box.width, range);
+  });
+}
+
 export function Timeline(props: TimelineProps) {
   const t = useT();
   const { clock, clips, files, subtitles, duration, pxPerSec, selectedId, cutMode, cutMarks } = props;
@@ -73,6 +86,7 @@ export function Timeline(props: TimelineProps) {
     latest.current = props;
   });
 
+  const range = useDrawnRange(scroller, "x");
   const width = contentWidth(duration, pxPerSec);
   const tracksTop = tracksTopOf(props);
   const height = tracksTop + trackAreaHeight;
@@ -184,60 +198,62 @@ export function Timeline(props: TimelineProps) {
         ))}
       </div>
       <TimelineViewContext value={scroller}>
-        <div ref={setScroller} data-timeline-scroller="" className="relative min-w-0 flex-1 overflow-x-auto overflow-y-hidden">
-          <div
-            ref={content}
-            data-timeline-content=""
-            className="relative touch-none select-none"
-            style={{ width, height }}
-            onPointerDown={onScrubDown}
-            onPointerMove={onScrubMove}
-            onPointerUp={endScrub}
-            onPointerCancel={endScrub}
-            onLostPointerCapture={endScrub}
-          >
-            <Ruler width={width} pxPerSec={pxPerSec} />
-            {showSubtitles && <SubtitleRow subtitles={subtitles} pxPerSec={pxPerSec} />}
+        <TimelineDrawnContext value={range}>
+          <div ref={setScroller} data-timeline-scroller="" className="relative min-w-0 flex-1 overflow-x-auto overflow-y-hidden">
             <div
-              data-row="tracks"
-              className="absolute inset-x-0"
-              style={{ top: tracksTop, height: trackAreaHeight }}
-              onDragOver={onDragOver}
-              onDrop={onDrop}
+              ref={content}
+              data-timeline-content=""
+              className="relative touch-none select-none"
+              style={{ width, height }}
+              onPointerDown={onScrubDown}
+              onPointerMove={onScrubMove}
+              onPointerUp={endScrub}
+              onPointerCancel={endScrub}
+              onLostPointerCapture={endScrub}
             >
-              {rows.map((row) => (
-                <div
-                  key={row.track}
-                  data-track={row.track}
-                  className="absolute inset-x-0 border-b border-gray-100 dark:border-gray-800/60"
-                  style={{ top: row.top, height: row.height }}
-                />
-              ))}
-              {clips.map((clip) => (
-                <TimelineClip
-                  key={clip.id}
-                  clip={clip}
-                  file={clip.kind === "text" ? undefined : files.get(clip.file)}
+              <Ruler width={width} pxPerSec={pxPerSec} range={range} />
+              {showSubtitles && <SubtitleRow subtitles={subtitles} pxPerSec={pxPerSec} range={range} />}
+              <div
+                data-row="tracks"
+                className="absolute inset-x-0"
+                style={{ top: tracksTop, height: trackAreaHeight }}
+                onDragOver={onDragOver}
+                onDrop={onDrop}
+              >
+                {rows.map((row) => (
+                  <div
+                    key={row.track}
+                    data-track={row.track}
+                    className="absolute inset-x-0 border-b border-gray-100 dark:border-gray-800/60"
+                    style={{ top: row.top, height: row.height }}
+                  />
+                ))}
+                {drawnClips(clips, pxPerSec, range, selectedId).map((clip) => (
+                  <TimelineClip
+                    key={clip.id}
+                    clip={clip}
+                    file={clip.kind === "text" ? undefined : files.get(clip.file)}
+                    pxPerSec={pxPerSec}
+                    selected={clip.id === selectedId}
+                    onPress={onPress}
+                    onDrag={onDrag}
+                    onRelease={onRelease}
+                  />
+                ))}
+              </div>
+              <Playhead clock={clock} pxPerSec={pxPerSec} scroller={scroller} />
+              {cutMode && (
+                <CutLayer
+                  marks={cutMarks}
                   pxPerSec={pxPerSec}
-                  selected={clip.id === selectedId}
-                  onPress={onPress}
-                  onDrag={onDrag}
-                  onRelease={onRelease}
+                  duration={duration}
+                  snapPoints={cutPoints}
+                  onChange={props.onCutMarksChange}
                 />
-              ))}
+              )}
             </div>
-            <Playhead clock={clock} pxPerSec={pxPerSec} scroller={scroller} />
-            {cutMode && (
-              <CutLayer
-                marks={cutMarks}
-                pxPerSec={pxPerSec}
-                duration={duration}
-                snapPoints={cutPoints}
-                onChange={props.onCutMarksChange}
-              />
-            )}
           </div>
-        </div>
+        </TimelineDrawnContext>
       </TimelineViewContext>
     </div>
   );

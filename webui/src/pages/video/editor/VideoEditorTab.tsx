@@ -326,7 +326,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
               onMove={moveInPreview}
             />
             {!project && (
-              <div className="absolute inset-0 flex items-center justify-center gap-2 text-sm text-white/80">
+              <div data-project-loading="" className="absolute inset-0 flex items-center justify-center gap-2 text-sm text-white/80">
                 <Spinner />
                 {t("editor.projectLoading")}
               </div>

@@ -1,11 +1,13 @@
 // A video file's small picture at 0.1 seconds, read through ranged requests: a long render is
-// never fetched whole for it. Made once per address for the life of the page.
+// never fetched whole for it. Made once per address for the life of the page, two at a time.
 import { ALL_FORMATS, CanvasSink, Input, UrlSource } from "mediabunny";
 import { boundedRangeFetch } from "../../../lib/ranged-fetch";
+import { backgroundQueue } from "./background";
 
 const thumbnailTime = 0.1;
 const readLimitBytes = 4 * 1024 * 1024;
 const made = new Map<string, Promise<string | null>>();
+const queued = backgroundQueue(2);
 
 async function make(address: string, width: number, height: number): Promise<string | null> {
   const input = new Input({
@@ -39,7 +41,7 @@ export function videoThumbnail(address: string, width: number, height: number): 
   const key = `${width}x${height} ${address}`;
   let thumbnail = made.get(key);
   if (!thumbnail) {
-    thumbnail = make(address, width, height);
+    thumbnail = queued(() => make(address, width, height));
     made.set(key, thumbnail);
   }
   return thumbnail;

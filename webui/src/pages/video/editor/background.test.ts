@@ -1,0 +1,34 @@
+import { expect, it } from "vitest";
+import { backgroundQueue } from "./background";
+
+it("runs a bounded number of jobs at a time, the rest in the order they came", async () => {
+  const queued = backgroundQueue(2);
+  const started: number[] = [];
+  const ends: (() => void)[] = [];
+  const job = (n: number) => () => new Promise<number>((end) => {
+    started.push(n);
+    ends[n] = () => end(n);
+  });
+  const results = [0, 1, 2, 3].map((n) => queued(job(n)));
+  await Promise.resolve();
+  expect(started).toEqual([0, 1]);
+  ends[1]();
+  await expect(results[1]).resolves.toBe(1);
+  await new Promise((done) => setTimeout(done));
+  expect(started).toEqual([0, 1, 2]);
+  ends[0]();
+  ends[2]();
+  await Promise.all([results[0], results[2]]);
+  await new Promise((done) => setTimeout(done));
+  expect(started).toEqual([0, 1, 2, 3]);
+  ends[3]();
+  await expect(results[3]).resolves.toBe(3);
+});
+
+it("a failed job frees its place", async () => {
+  const queued = backgroundQueue(1);
+  const failed = queued(() => Promise.reject(new Error("no")));
+  const next = queued(async () => "next");
+  await expect(failed).rejects.toThrow("no");
+  await expect(next).resolves.toBe("next");
+});
