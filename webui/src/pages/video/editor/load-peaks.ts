@@ -1,7 +1,8 @@
 // The peaks of an audio file, made once per address for the life of the page, one file at a time
 // in the background. A WAV file is read off the page's thread; any other kind is decoded by
 // Mediabunny on it, a few milliseconds at a time.
-import { ALL_FORMATS, AudioBufferSink, Input, UrlSource } from "mediabunny";
+import { AudioBufferSink } from "mediabunny";
+import { backendInput } from "../../../lib/media-input";
 import { backgroundQueue, timeSlicer } from "./background";
 import { PeakBuilder } from "./peaks";
 import type { PeaksAnswer } from "./peaks.worker";
@@ -25,10 +26,7 @@ function readInWorker(address: string): Promise<PeaksAnswer> {
 }
 
 async function decode(address: string): Promise<Float32Array | null> {
-  const input = new Input({
-    source: new UrlSource(address, { getRetryDelay: () => null, handleUnhandledError: () => {} }),
-    formats: ALL_FORMATS,
-  });
+  const input = backendInput(address);
   const slice = timeSlicer();
   try {
     const track = await input.getPrimaryAudioTrack();
