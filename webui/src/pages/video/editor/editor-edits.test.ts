@@ -4,6 +4,7 @@ import {
   defaultSubtitleStyle,
   defaultTransitions,
   makeMediaClip,
+  newProject,
   type EditorClip,
   type EditorProject,
 } from "../../../scene/project";
@@ -15,12 +16,7 @@ const clip = (id: string, start: number, duration = 4): EditorClip => ({
   duration,
 });
 const project = (clips: EditorClip[], fields: Partial<EditorProject> = {}): EditorProject => ({
-  version: 1,
-  clips,
-  subtitles: { ...defaultSubtitleStyle },
-  transitions: { ...defaultTransitions },
-  motion: { ...defaultMotion },
-  cuts: [],
+  ...newProject(clips),
   ...fields,
 });
 const opened = (fields: Partial<EditorState> = {}): EditorState => ({
