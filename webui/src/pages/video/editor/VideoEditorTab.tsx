@@ -5,9 +5,8 @@ import { Alert, Button, Spinner, cx, useConfirm } from "../../../lib/ui";
 import { RenderPanel, type RunningRender } from "../../../render-video/RenderPanel";
 import { PlaybackClock } from "../../../scene/clock";
 import { addCut, cutClips } from "../../../scene/cuts";
-import { editorFiles, loadFiles, saveProject, type EditorLists } from "../../../scene/editor-api";
+import { editorFiles, saveProject } from "../../../scene/editor-api";
 import { autoLayoutProject, layoutAudioLength } from "../../../scene/layout";
-import { openEditor } from "../../../scene/opening";
 import {
   defaultMotion,
   defaultSubtitleStyle,
@@ -37,6 +36,7 @@ import { PreviewCanvas } from "./PreviewCanvas";
 import { Timeline } from "./Timeline";
 import { TransportRow } from "./TransportRow";
 import { useAudioPlayback } from "./use-audio-playback";
+import { useEditorOpening } from "./use-editor-opening";
 import { ScissorsIcon } from "./editor-icons";
 
 export interface VideoEditorTabProps {
@@ -57,21 +57,13 @@ const setClockDuration = (clock: PlaybackClock, duration: number) => {
   clock.duration = duration;
 };
 
-// The backend's image list holds the whole records the page keeps.
-const pageImages = (lists: EditorLists) => lists.images as ImageRecord[];
-
 type SaveStatus = "idle" | "saving" | "saved";
-type Lists = Pick<EditorLists, "audio" | "videos">;
-const emptyLists: Lists = { audio: [], videos: [] };
 
 export function VideoEditorTab(props: VideoEditorTabProps) {
   const { apiUrl, transcript, images, onImagesChange, active, onRendered, onUnsavedChange, onRenderChange } = props;
   const t = useT();
   const confirm = useConfirm();
   const [clock] = useState(() => new PlaybackClock());
-  const [lists, setLists] = useState<Lists>(emptyLists);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [project, setProject] = useState<EditorProject | null>(null);
   const [unsaved, setUnsaved] = useState(false);
   const [saveStatus, setSaveStatus] = useState<SaveStatus>("idle");
@@ -79,13 +71,19 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
   const [cutMode, setCutMode] = useState(false);
   const [cutMarks, setCutMarks] = useState<CutMarks | null>(null);
   const [zoom, setZoom] = useState(20);
-  const loadedOnce = useRef(false);
 
   // Async work reads the newest values, not those of the render that started it.
   const latest = useRef({ project, transcript, images, onImagesChange, onRendered });
   useLayoutEffect(() => {
     latest.current = { project, transcript, images, onImagesChange, onRendered };
   });
+
+  const opened = useCallback((next: EditorProject) => {
+    // The layout merged in is no edit of the user's: the unsaved mark stays as it was.
+    setProject(next);
+    setSelectedId(null);
+  }, []);
+  const { lists, loading, error, setError, reloadFiles } = useEditorOpening(apiUrl, active, clock, latest, opened);
 
   useEffect(() => () => clock.dispose(), [clock]);
   useEffect(() => onUnsavedChange(unsaved), [unsaved, onUnsavedChange]);
@@ -111,49 +109,6 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
   const usedKeys = useMemo(() => new Set(clips.flatMap((clip) => (clip.kind === "text" ? [] : [clip.file]))), [clips]);
 
   useAudioPlayback(clock, clips, fileMap);
-
-  // Loads the lists; the images go to the page. Null when the load failed.
-  const reloadFiles = useCallback(async () => {
-    setLoading(true);
-    const loaded = await loadFiles(apiUrl);
-    setLoading(false);
-    if (!loaded.lists) {
-      setError(loaded.error);
-      return null;
-    }
-    setLists({ audio: loaded.lists.audio, videos: loaded.lists.videos });
-    latest.current.onImagesChange(pageImages(loaded.lists));
-    return loaded.lists;
-  }, [apiUrl]);
-
-  useEffect(() => {
-    if (!active) {
-      clock.pause();
-      return;
-    }
-    let current = true;
-    const open = async () => {
-      setLoading(true);
-      const { transcript, images, project } = latest.current;
-      const opened = await openEditor(apiUrl, { transcript, images, project: loadedOnce.current ? project : null });
-      setLoading(false);
-      if (!current) return;
-      loadedOnce.current = true;
-      if (opened.lists) {
-        setLists({ audio: opened.lists.audio, videos: opened.lists.videos });
-        latest.current.onImagesChange(pageImages(opened.lists));
-      } else {
-        setError(opened.error);
-      }
-      // The layout merged in is no edit of the user's: the unsaved mark stays as it was.
-      setProject(opened.project);
-      setSelectedId(null);
-    };
-    void open();
-    return () => {
-      current = false;
-    };
-  }, [active, apiUrl, clock]);
 
   // Before the project has loaded there is nothing to change, so nothing becomes unsaved.
   const edit = useCallback((change: (project: EditorProject) => EditorProject) => {
