@@ -9,7 +9,6 @@ came later than a 30 frames/s pace allows, and the renderer the preview chose.
 
 Limits: at least 30 frames/s with 2,700 pictures, and at least 0.8 of the 10-picture figure."""
 import argparse
-import subprocess
 import sys
 import tempfile
 import time
@@ -62,11 +61,7 @@ TO_TOP = """window.scrollTo(0, 0);
 def seek(driver, seconds):
     """A real click on the ruler, as the user moves the playhead."""
     point = driver.run(RULER_POINT, seconds)
-    window = project.window_test.main_window_id(driver.env)
-    origin = project.window_test.window_geometry(driver.env, window)
-    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=driver.env, check=True)
-    xdotool("mousemove", "--sync", origin["X"] + point["x"], origin["Y"] + point["y"])
-    xdotool("click", "1")
+    project.click_at(driver, point["x"], point["y"])
     driver.run(TO_TOP)
 
 
