@@ -101,15 +101,32 @@ def editor_window(program, home):
         yield driver
 
 
+def wait_for(driver, script):
+    """Waits until `script` gives a true value in the page."""
+    if not window_test.wait_until(lambda: driver.run(script)):
+        raise TimeoutError(f"the page never satisfied: {script}")
+
+
+def xdotool(driver, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=driver.env, check=True, timeout=window_test.PATIENCE)
+
+
+def click_at(driver, x, y):
+    """A real click at the page's point (x, y)."""
+    window = driver.call("GET", driver.path("/window/rect"))
+    xdotool(driver, "mousemove", "--sync", window["x"] + x, window["y"] + y)
+    xdotool(driver, "click", "1")
+
+
 def open_video(driver, path, tab=None):
     """Opens a video's page and waits until its steps are shown."""
     driver.call("POST", driver.path("/url"), {"url": "app://localhost" + path + (f"?tab={tab}" if tab else "")})
-    window_test.wait_for(driver, "return document.querySelector('[role=tablist]') !== null")
+    wait_for(driver, "return document.querySelector('[role=tablist]') !== null")
     driver.run("return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)))")
 
 
 def wait_editor_ready(driver):
-    window_test.wait_for(driver, """return document.querySelector('[data-editor]') !== null &&
+    wait_for(driver, """return document.querySelector('[data-editor]') !== null &&
         document.querySelector('[data-project-loading]') === null""")
 
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The editor's preview while the clock plays, in the real window: frames per second the page
-draws (animation frames, each of which draws the preview's stage) over 6 seconds of playing, on a
+draws (animation frames, each of which draws the preview's stage) over 6 seconds of playing
+(after a first second left out), on a
 3-hour project with 2,700 pictures (from its start and from its middle, reached by a real click
 on the timeline's ruler) beside the same stage with 10 pictures. Also counted: the frames that
-came later than a 30 frames/s pace allows, and the renderer the preview chose.
+came later than a 30 frames/s pace allows, the renderer the preview chose, and the pace of the
+same page while the clock stands (what the machine allows at the time: on a busy machine both
+fall).
 
     bench/preview/preview_fps.py [build/bin/morvane] [--runs N]
 
 Limits: at least 30 frames/s with 2,700 pictures, and at least 0.8 of the 10-picture figure."""
 import argparse
-import subprocess
 import sys
 import tempfile
 import time
@@ -23,6 +25,8 @@ PLAY_SECONDS = 6
 PLAY = """return (async (seconds) => {
     const button = (names) => document.querySelector(names.map((name) => `[aria-label="${name}"]`).join(','));
     button(['Play', 'Відтворити']).click();
+    // The first second starts the sound and is left out: the figure is the steady pace.
+    await new Promise((done) => setTimeout(done, 1000));
     const gaps = [];
     let frames = 0;
     const began = await new Promise((done) => requestAnimationFrame(done));
@@ -41,6 +45,17 @@ PLAY = """return (async (seconds) => {
     const canvas = document.querySelector('[data-preview] canvas');
     return { fps: frames * 1000 / (last - began), late: gaps.filter((gap) => gap > 1000 / 30 + 2).length,
              longest: Math.max(...gaps), renderer: canvas.getContext('2d') ? 'canvas' : 'webgl' };
+})(...arguments)"""
+
+IDLE = """return (async (seconds) => {
+    let frames = 0;
+    const began = await new Promise((done) => requestAnimationFrame(done));
+    let last = began;
+    while (last - began < seconds * 1000) {
+        last = await new Promise((done) => requestAnimationFrame(done));
+        frames += 1;
+    }
+    return frames * 1000 / (last - began);
 })(...arguments)"""
 
 # Where the ruler shows `time`, in the page, with the timeline scrolled to it.
@@ -62,11 +77,7 @@ TO_TOP = """window.scrollTo(0, 0);
 def seek(driver, seconds):
     """A real click on the ruler, as the user moves the playhead."""
     point = driver.run(RULER_POINT, seconds)
-    window = project.window_test.main_window_id(driver.env)
-    origin = project.window_test.window_geometry(driver.env, window)
-    xdotool = lambda *args: subprocess.run(["xdotool", *map(str, args)], env=driver.env, check=True)
-    xdotool("mousemove", "--sync", origin["X"] + point["x"], origin["Y"] + point["y"])
-    xdotool("click", "1")
+    project.click_at(driver, point["x"], point["y"])
     driver.run(TO_TOP)
 
 
@@ -79,13 +90,15 @@ def playing(driver, path, positions):
             seek(driver, position)
         # The pictures of the moment and the ones ahead arrive first.
         time.sleep(3)
-        results.append(driver.run(PLAY, PLAY_SECONDS))
+        idle = driver.run(IDLE, 3)
+        results.append({**driver.run(PLAY, PLAY_SECONDS), "idle": idle})
     return results
 
 
 def show(label, result):
     print(f"{label}: {result['fps']:.1f} frames/s, {result['late']} frames later than 30 frames/s allows, "
-          f"longest frame {result['longest']:.0f} ms, on {result['renderer']}", flush=True)
+          f"longest frame {result['longest']:.0f} ms, on {result['renderer']} "
+          f"(clock standing: {result['idle']:.1f} frames/s)", flush=True)
 
 
 def main():

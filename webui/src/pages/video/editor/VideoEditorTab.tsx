@@ -5,7 +5,7 @@ import { Alert, Spinner, useConfirm } from "../../../lib/ui";
 import { RenderPanel, type RunningRender } from "../../../render-video/RenderPanel";
 import { saveProject } from "../../../scene/editor-api";
 import { autoLayoutProject, layoutAudioLength } from "../../../scene/layout";
-import { openEditor } from "../../../scene/opening";
+import type { EditorProject } from "../../../scene/project";
 import { buildSubtitles } from "../../../scene/subtitles";
 import type { ImageRecord } from "../records";
 import { ClipProperties } from "./ClipProperties";
@@ -20,9 +20,9 @@ import { defaultZoom } from "./timeline-geometry";
 import { TimelineToolbar } from "./TimelineToolbar";
 import { TransportRow } from "./TransportRow";
 import { useEditCommands } from "./use-edit-commands";
-import { useEditorFiles } from "./use-editor-files";
+import { useEditorOpening } from "./use-editor-opening";
 import { useEditorKeys } from "./use-editor-keys";
-import { usePlayback } from "./use-playback";
+import { usePlayback, usePlaybackClock } from "./use-playback";
 import { useSceneData } from "./use-scene-data";
 
 export interface VideoEditorTabProps {
@@ -44,40 +44,22 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
   const confirm = useConfirm();
   const [state, dispatch] = useReducer(editorEdits, initialEditorState);
   const { project, unsaved, saveStatus, selectedId, cutMode, cutMarks } = state;
-  const library = useEditorFiles(apiUrl, onImagesChange);
-  const { lists, setLoading, setError, take: takeLists, reload: reloadFiles } = library;
   const [zoom, setZoom] = useState(defaultZoom);
-  const loadedOnce = useRef(false);
 
   // Async work reads the newest values, not those of the render that started it.
-  const latest = useRef({ project, transcript, images, onRendered });
+  const latest = useRef({ project, transcript, images, onImagesChange, onRendered });
   useLayoutEffect(() => {
-    latest.current = { project, transcript, images, onRendered };
+    latest.current = { project, transcript, images, onImagesChange, onRendered };
   });
 
+  const clock = usePlaybackClock();
+  // The layout merged in is no edit of the user's: the unsaved mark stays as it was.
+  const opened = useCallback((next: EditorProject) => dispatch({ type: "opened", project: next }), []);
+  const { lists, loading, error, setError, reloadFiles } = useEditorOpening(apiUrl, active, clock, latest, opened);
   useEffect(() => onUnsavedChange(unsaved), [unsaved, onUnsavedChange]);
-  const { files, usedKeys, duration, sceneData } = useSceneData(project, lists, images, transcript);
-  const clock = usePlayback(active, duration, sceneData.clips, sceneData.files);
 
-  useEffect(() => {
-    if (!active) return;
-    let current = true;
-    const open = async () => {
-      setLoading(true);
-      const { transcript, images, project } = latest.current;
-      const opened = await openEditor(apiUrl, { transcript, images, project: loadedOnce.current ? project : null });
-      setLoading(false);
-      if (!current) return;
-      loadedOnce.current = true;
-      if (opened.lists) takeLists(opened.lists);
-      else setError(opened.error);
-      dispatch({ type: "opened", project: opened.project });
-    };
-    void open();
-    return () => {
-      current = false;
-    };
-  }, [active, apiUrl, setLoading, setError, takeLists]);
+  const { files, usedKeys, duration, sceneData } = useSceneData(project, lists, images, transcript);
+  usePlayback(clock, duration, sceneData.clips, sceneData.files);
 
   const edits = useEditCommands(dispatch, clock, sceneData.files, cutMarks);
   useEditorKeys(active, clock, state, edits);
@@ -114,7 +96,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
 
   return (
     <div className="flex flex-col gap-4" data-editor="">
-      {library.error && <Alert tone="error">{library.error}</Alert>}
+      {error && <Alert tone="error">{error}</Alert>}
       <div className="flex flex-col gap-4 lg:flex-row">
         <div className="flex flex-col gap-4 lg:min-h-[560px] lg:w-[320px] lg:shrink-0">
           <EffectsPanel
@@ -127,7 +109,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
             onMotionChange={edits.changeMotion}
             clock={clock}
           />
-          <FilesPanel files={files} usedKeys={usedKeys} loading={library.loading} onAdd={edits.addAtPlayhead} onRefresh={() => void reloadFiles()} />
+          <FilesPanel files={files} usedKeys={usedKeys} loading={loading} onAdd={edits.addAtPlayhead} onRefresh={() => void reloadFiles()} />
         </div>
         <div className="flex min-w-0 flex-1 flex-col gap-4">
           <div className="relative">

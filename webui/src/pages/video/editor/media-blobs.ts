@@ -17,7 +17,8 @@ const queued = backgroundQueue(1);
 // (joining Blobs copies nothing).
 const pieceBytes = 256 * 1024;
 
-async function readPieces(response: Response, entry: Entry): Promise<Blob | null> {
+// A response's body as a Blob made of small pieces; null once `stopped` holds.
+export async function readPieces(response: Response, stopped: () => boolean): Promise<Blob | null> {
   const reader = response.body!.getReader();
   const pieces: Blob[] = [];
   let piece: Uint8Array[] = [];
@@ -35,7 +36,7 @@ async function readPieces(response: Response, entry: Entry): Promise<Blob | null
       await yieldToPage();
     }
     if (done) return new Blob(pieces, { type: response.headers.get("Content-Type") ?? "" });
-    if (entry.users === 0) {
+    if (stopped()) {
       void reader.cancel().catch(() => {});
       return null;
     }
@@ -47,7 +48,7 @@ async function fetchCopy(address: string, entry: Entry): Promise<string | null> 
   try {
     const response = await fetch(address, { signal: entry.controller.signal });
     if (!response.ok || !response.body) return null;
-    const blob = await readPieces(response, entry);
+    const blob = await readPieces(response, () => entry.users === 0);
     if (!blob || entry.users === 0) return null;
     entry.revoke = URL.createObjectURL(blob);
     return entry.revoke;

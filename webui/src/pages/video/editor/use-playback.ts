@@ -1,5 +1,5 @@
-// The editor's clock, which lives outside React: made once, stopped when the step is hidden,
-// its end following the project; the audio clips play along with it.
+// The editor's clock lives outside React: made once and stopped for good when the editor goes;
+// its end follows the project, and the audio clips play along with it.
 import { useEffect, useLayoutEffect, useState } from "react";
 import { PlaybackClock } from "../../../scene/clock";
 import type { EditorClip, EditorFile } from "../../../scene/project";
@@ -9,18 +9,18 @@ const setClockDuration = (clock: PlaybackClock, duration: number) => {
   clock.duration = duration;
 };
 
+export function usePlaybackClock(): PlaybackClock {
+  const [clock] = useState(() => new PlaybackClock());
+  useEffect(() => () => clock.dispose(), [clock]);
+  return clock;
+}
+
 export function usePlayback(
-  active: boolean,
+  clock: PlaybackClock,
   duration: number,
   clips: EditorClip[],
   files: ReadonlyMap<string, EditorFile>,
-): PlaybackClock {
-  const [clock] = useState(() => new PlaybackClock());
-  useEffect(() => () => clock.dispose(), [clock]);
-  useEffect(() => {
-    if (!active) clock.pause();
-  }, [active, clock]);
+): void {
   useLayoutEffect(() => setClockDuration(clock, duration), [clock, duration]);
   useAudioPlayback(clock, clips, files);
-  return clock;
 }

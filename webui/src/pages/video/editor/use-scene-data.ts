@@ -2,7 +2,7 @@
 // files they use and the subtitles left after the cuts.
 import { useMemo } from "react";
 import { splitSentences } from "../../../lib/transcript";
-import { editorFiles, type EditorLists } from "../../../scene/editor-api";
+import { editorFiles } from "../../../scene/editor-api";
 import { layoutAudioLength } from "../../../scene/layout";
 import {
   defaultMotion,
@@ -14,10 +14,9 @@ import {
 import type { SceneData } from "../../../scene/renderer";
 import { buildSubtitles, cutSubtitles } from "../../../scene/subtitles";
 import type { ImageRecord } from "../records";
+import type { Lists } from "./use-editor-opening";
 
-export type FileLists = Pick<EditorLists, "audio" | "videos">;
-
-export function useSceneData(project: EditorProject | null, lists: FileLists, images: ImageRecord[], transcript: string) {
+export function useSceneData(project: EditorProject | null, lists: Lists, images: ImageRecord[], transcript: string) {
   const files = useMemo(() => editorFiles(lists.videos, lists.audio, images), [lists, images]);
   const fileMap = useMemo(() => new Map(files.map((file) => [file.key, file])), [files]);
   const subtitles = useMemo(
