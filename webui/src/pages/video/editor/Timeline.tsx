@@ -72,8 +72,48 @@ function drawnClips(clips: EditorClip[], pxPerSec: number, range: DrawnRange, se
   });
 }
 
-export function Timeline(props: TimelineProps) {
+// A turn of the wheel scrolls the timeline sideways; the page does not scroll under it.
+function useWheelScroll(scroller: HTMLDivElement | null) {
+  useEffect(() => {
+    if (!scroller) return;
+    const onWheel = (event: WheelEvent) => {
+      const next = wheelScrollLeft(event, scroller);
+      if (next === null) return;
+      event.preventDefault();
+      scroller.scrollLeft = next;
+    };
+    scroller.addEventListener("wheel", onWheel, { passive: false });
+    return () => scroller.removeEventListener("wheel", onWheel);
+  }, [scroller]);
+}
+
+function TrackHeaders({ showSubtitles }: { showSubtitles: boolean }) {
   const t = useT();
+  return (
+    <div
+      className="shrink-0 border-r border-gray-200 bg-gray-50 text-xs font-medium text-gray-600 dark:border-gray-800 dark:bg-gray-900 dark:text-gray-400"
+      style={{ width: headerWidth }}
+    >
+      <div style={{ height: rulerHeight }} className="border-b border-gray-200 dark:border-gray-800" />
+      {showSubtitles && (
+        <div style={{ height: subtitleRowHeight }} className="flex items-center border-b border-gray-200 px-3 dark:border-gray-800">
+          {t("editor.subtitlesRow")}
+        </div>
+      )}
+      {tracks.map((track) => (
+        <div
+          key={track}
+          style={{ height: trackHeights[track] }}
+          className="flex items-center border-b border-gray-200 px-3 last:border-b-0 dark:border-gray-800"
+        >
+          {t(`editor.track.${track}`)}
+        </div>
+      ))}
+    </div>
+  );
+}
+
+export function Timeline(props: TimelineProps) {
   const { clock, clips, files, subtitles, duration, pxPerSec, selectedId, cutMode, cutMarks } = props;
   const showSubtitles = props.showSubtitles && subtitles.length > 0;
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
@@ -91,34 +131,22 @@ export function Timeline(props: TimelineProps) {
   const tracksTop = tracksTopOf(props);
   const height = tracksTop + trackAreaHeight;
 
-  useEffect(() => {
-    if (!scroller) return;
-    const onWheel = (event: WheelEvent) => {
-      const next = wheelScrollLeft(event, scroller);
-      if (next === null) return;
-      event.preventDefault();
-      scroller.scrollLeft = next;
-    };
-    scroller.addEventListener("wheel", onWheel, { passive: false });
-    return () => scroller.removeEventListener("wheel", onWheel);
-  }, [scroller]);
+  useWheelScroll(scroller);
 
   const contentX = (clientX: number) => clientX - (content.current?.getBoundingClientRect().left ?? 0);
 
+  const endScrub = () => {
+    scrubbing.current = false;
+  };
   const seekTo = (clientX: number) => latest.current.clock.seek(pointerTime(contentX(clientX), latest.current.pxPerSec));
 
+  // A press on the empty timeline moves the playhead and drags it along; cut mode takes presses itself.
   const onScrubDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0 || latest.current.cutMode) return;
     scrubbing.current = true;
     event.currentTarget.setPointerCapture(event.pointerId);
     latest.current.onSelect(null);
     seekTo(event.clientX);
-  };
-  const onScrubMove = (event: PointerEvent<HTMLDivElement>) => {
-    if (scrubbing.current) seekTo(event.clientX);
-  };
-  const endScrub = () => {
-    scrubbing.current = false;
   };
 
   const onPress = useCallback((clip: EditorClip, event: PointerEvent<HTMLDivElement>) => {
@@ -177,26 +205,7 @@ export function Timeline(props: TimelineProps) {
   const rows = trackRows();
   return (
     <div className="flex overflow-hidden rounded-xl border border-gray-200 bg-white dark:border-gray-800 dark:bg-gray-900">
-      <div
-        className="shrink-0 border-r border-gray-200 bg-gray-50 text-xs font-medium text-gray-600 dark:border-gray-800 dark:bg-gray-900 dark:text-gray-400"
-        style={{ width: headerWidth }}
-      >
-        <div style={{ height: rulerHeight }} className="border-b border-gray-200 dark:border-gray-800" />
-        {showSubtitles && (
-          <div style={{ height: subtitleRowHeight }} className="flex items-center border-b border-gray-200 px-3 dark:border-gray-800">
-            {t("editor.subtitlesRow")}
-          </div>
-        )}
-        {tracks.map((track) => (
-          <div
-            key={track}
-            style={{ height: trackHeights[track] }}
-            className="flex items-center border-b border-gray-200 px-3 last:border-b-0 dark:border-gray-800"
-          >
-            {t(`editor.track.${track}`)}
-          </div>
-        ))}
-      </div>
+      <TrackHeaders showSubtitles={showSubtitles} />
       <TimelineViewContext value={scroller}>
         <TimelineDrawnContext value={range}>
           <div ref={setScroller} data-timeline-scroller="" className="relative min-w-0 flex-1 overflow-x-auto overflow-y-hidden">
@@ -206,7 +215,7 @@ export function Timeline(props: TimelineProps) {
               className="relative touch-none select-none"
               style={{ width, height }}
               onPointerDown={onScrubDown}
-              onPointerMove={onScrubMove}
+              onPointerMove={(event) => scrubbing.current && seekTo(event.clientX)}
               onPointerUp={endScrub}
               onPointerCancel={endScrub}
               onLostPointerCapture={endScrub}
