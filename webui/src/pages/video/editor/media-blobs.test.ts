@@ -42,6 +42,7 @@ describe("blob: copies of media files", () => {
     let answer!: (response: Response) => void;
     const { fetchStub } = stubFetch(() => new Promise<Response>((resolve) => (answer = resolve)));
     const early = acquireMedia("http://api.test/b.wav");
+    await vi.waitFor(() => expect(fetchStub).toHaveBeenCalled());
     early.release();
     const signal = (fetchStub.mock.calls[0][1] as RequestInit).signal!;
     expect(signal.aborted).toBe(true);
@@ -90,7 +91,7 @@ describe("blob: copies of media files", () => {
     const { seen } = stubFetch(streaming);
     const long = acquireMedia("http://api.test/long.wav");
     const next = acquireMedia("http://api.test/next.wav");
-    expect(seen.map((request) => request.url)).toEqual(["http://api.test/long.wav"]);
+    await vi.waitFor(() => expect(seen.map((request) => request.url)).toEqual(["http://api.test/long.wav"]));
     expect(await long.url).toBe("blob:copy-0");
     const bytes = new Uint8Array(await copied[0].arrayBuffer());
     expect([bytes.length, bytes[0], bytes[8192 * 21], copied[0].type]).toEqual([22 * 8192, 1, 22, "audio/wav"]);
