@@ -91,12 +91,12 @@ describe("blob: copies of media files", () => {
     const { seen } = stubFetch(streaming);
     const long = acquireMedia("http://api.test/long.wav");
     const next = acquireMedia("http://api.test/next.wav");
-    await vi.waitFor(() => expect(seen.map((request) => request.url)).toEqual(["http://api.test/long.wav"]));
+    // Given up while it waits its turn, the next file is never read.
+    next.release();
     expect(await long.url).toBe("blob:copy-0");
     const bytes = new Uint8Array(await copied[0].arrayBuffer());
     expect([bytes.length, bytes[0], bytes[8192 * 21], copied[0].type]).toEqual([22 * 8192, 1, 22, "audio/wav"]);
-    next.release();
     expect(await next.url).toBeNull();
-    expect(seen.map((request) => request.url)).toEqual(["http://api.test/long.wav", "http://api.test/next.wav"]);
+    expect(seen.map((request) => request.url)).toEqual(["http://api.test/long.wav"]);
   });
 });
