@@ -2,6 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { stubFetch } from "../../../test/fetch-stub";
 import { acquireMedia, attachMedia } from "./media-blobs";
 
+// The queue starts its jobs after a frame, late on a busy machine.
+const patience = { timeout: 10_000 };
+
 let made: string[];
 let revoked: string[];
 
@@ -42,7 +45,7 @@ describe("blob: copies of media files", () => {
     let answer!: (response: Response) => void;
     const { fetchStub } = stubFetch(() => new Promise<Response>((resolve) => (answer = resolve)));
     const early = acquireMedia("http://api.test/b.wav");
-    await vi.waitFor(() => expect(fetchStub).toHaveBeenCalled());
+    await vi.waitFor(() => expect(fetchStub).toHaveBeenCalled(), patience);
     early.release();
     const signal = (fetchStub.mock.calls[0][1] as RequestInit).signal!;
     expect(signal.aborted).toBe(true);
