@@ -4,6 +4,9 @@ import type { MediaClip } from "../../../scene/project";
 import { SoundPlayer } from "./sound-player";
 import { wavHeader } from "./sound-windows";
 
+// The queue starts its jobs after a frame, late on a busy machine.
+const patience = { timeout: 10_000 };
+
 let made: Blob[];
 let revoked: string[];
 let played: HTMLMediaElement[];
@@ -44,14 +47,13 @@ function wavFile(seconds: number) {
   };
 }
 
-const settled = () => new Promise((resolve) => setTimeout(resolve, 20));
 
 describe("an audio clip's sound", () => {
   it("plays a 3-hour WAV file from a copy of the stretch at the playhead, made ready ahead", async () => {
     const { seen } = stubFetch(wavFile(10800));
     const sound = new SoundPlayer("http://api.test/voice.wav");
     sound.sync(clip, 5350, true);
-    await vi.waitFor(() => expect(played).toHaveLength(1));
+    await vi.waitFor(() => expect(played).toHaveLength(1), patience);
     const ranges = seen.map((request) => request.headers.get("Range"));
     expect(ranges[0]).toBe("bytes=0-65535");
     // The stretch from 77.38 s × 69, and nothing more of the file.
@@ -60,8 +62,7 @@ describe("an audio clip's sound", () => {
 
     // Past the middle of its stretch, the next one is made ready while this one plays on.
     sound.sync(clip, 5390, true);
-    await settled();
-    await vi.waitFor(() => expect(made).toHaveLength(2));
+    await vi.waitFor(() => expect(made).toHaveLength(2), patience);
     expect([seen.length, played.length]).toEqual([3, 1]);
     sound.detach();
     expect(revoked.sort()).toEqual(["blob:copy-0", "blob:copy-1"]);
@@ -71,7 +72,7 @@ describe("an audio clip's sound", () => {
     const { seen } = stubFetch(wavFile(30));
     const sound = new SoundPlayer("http://api.test/short.wav");
     sound.sync(clip, 2, true);
-    await vi.waitFor(() => expect(played).toHaveLength(1));
+    await vi.waitFor(() => expect(played).toHaveLength(1), patience);
     expect(seen.map((request) => request.headers.get("Range"))).toEqual(["bytes=0-65535", null]);
     expect(made[0].size).toBe(44 + 30 * 48000);
     sound.detach();

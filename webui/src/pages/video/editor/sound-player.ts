@@ -3,6 +3,7 @@
 // while the current one plays); any other file plays from a copy of it whole.
 import { syncMediaElement } from "../../../scene/clock";
 import type { MediaClip } from "../../../scene/project";
+import { afterPaint } from "./background";
 import { attachMedia, readPieces } from "./media-blobs";
 import { heardInWindows, nearNext, soundWindow, wavHeader, windowIndexAt, type SoundWindow } from "./sound-windows";
 import { wavLayout, type WavLayout } from "./wav-layout";
@@ -37,6 +38,7 @@ function totalSize(response: Response): number {
 // The file's layout when it is a WAV file long enough to be heard in stretches.
 async function longWav(address: string, signal: AbortSignal): Promise<WavLayout | null> {
   try {
+    await afterPaint();
     const response = await fetch(address, { headers: { Range: `bytes=0-${headBytes - 1}` }, signal });
     if (!response.ok || !response.body) return null;
     const size = totalSize(response);
