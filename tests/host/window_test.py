@@ -55,6 +55,8 @@ def free_port():
 
 class WebDriver:
     def __init__(self, env, log):
+        # The session's environment, for the X input tools that drive the same display.
+        self.env = env
         self.port = free_port()
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
                                         env=env, stdout=log, stderr=subprocess.STDOUT)

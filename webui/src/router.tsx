@@ -78,22 +78,27 @@ const pages: RouteObject[] = [
   },
 ];
 
-export const routes: RouteObject[] = [
-  {
-    path: "/",
-    Component: AppLayout,
-    ErrorBoundary: RouteErrorPage,
-    // Nothing is drawn until the first page's data is there.
-    HydrateFallback: () => null,
-    children: [
-      {
-        // Inside the layout, so a page's error leaves the header usable.
-        ErrorBoundary: RouteErrorPage,
-        children: [...pages, { path: "*", Component: NotFoundPage }],
-      },
-    ],
-  },
-];
+// The frame the pages are drawn in, with its error pages and the page for an unknown address.
+export function appFrame(pages: RouteObject[]): RouteObject[] {
+  return [
+    {
+      path: "/",
+      Component: AppLayout,
+      ErrorBoundary: RouteErrorPage,
+      // Nothing is drawn until the first page's data is there.
+      HydrateFallback: () => null,
+      children: [
+        {
+          // Inside the layout, so a page's error leaves the header usable.
+          ErrorBoundary: RouteErrorPage,
+          children: [...pages, { path: "*", Component: NotFoundPage }],
+        },
+      ],
+    },
+  ];
+}
+
+export const routes = appFrame(pages);
 
 export function createAppRouter() {
   return createBrowserRouter(routes);

@@ -1,7 +1,7 @@
 // Media durations, read from the container over ranged fetches: the host's web view cannot load
 // a backend address into a media element.
-import { ALL_FORMATS, Input, UrlSource } from "mediabunny";
-import { boundedRangeFetch } from "./ranged-fetch";
+import type { Input } from "mediabunny";
+import { backendInput } from "./media-input";
 
 export const probeTimeLimitMs = 20_000;
 // Enough for any container's header and index; the file itself is never held whole.
@@ -24,15 +24,7 @@ async function measure(input: Input, kind: ProbeKind): Promise<number | null> {
 }
 
 function probe(address: string, kind: ProbeKind): Promise<number | null> {
-  const input = new Input({
-    source: new UrlSource(address, {
-      fetchFn: boundedRangeFetch,
-      maxCacheSize: probeCacheBytes,
-      getRetryDelay: () => null,
-      handleUnhandledError: () => {},
-    }),
-    formats: ALL_FORMATS,
-  });
+  const input = backendInput(address, probeCacheBytes);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const timeout = new Promise<null>((resolve) => {
     timer = setTimeout(() => resolve(null), probeTimeLimitMs);

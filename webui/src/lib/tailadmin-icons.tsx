@@ -2,18 +2,31 @@ import type { SVGProps } from "react";
 
 export type IconProps = { className?: string };
 
-export function LineIcon({ className, children, ...rest }: IconProps & SVGProps<SVGSVGElement>) {
+type LineIconProps = IconProps &
+  SVGProps<SVGSVGElement> & {
+    // The side of the square the paths are drawn in, and the icon's size when no class sets one.
+    size?: number;
+    // Drawn as filled shapes instead of lines.
+    filled?: boolean;
+  };
+
+const linePaint = {
+  fill: "none",
+  stroke: "currentColor",
+  strokeWidth: 1.5,
+  strokeLinecap: "round",
+  strokeLinejoin: "round",
+} as const;
+
+// Every icon of the interface is drawn through this one frame, so they share the kit's look.
+export function LineIcon({ className, children, size = 24, filled = false, ...rest }: LineIconProps) {
   return (
     <svg
       className={className}
-      width="24"
-      height="24"
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="1.5"
-      strokeLinecap="round"
-      strokeLinejoin="round"
+      width={size}
+      height={size}
+      viewBox={`0 0 ${size} ${size}`}
+      {...(filled ? { fill: "currentColor" } : linePaint)}
       aria-hidden="true"
       focusable="false"
       {...rest}

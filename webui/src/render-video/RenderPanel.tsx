@@ -2,7 +2,7 @@
 // the encoder, and the stored file or the failure.
 import { useEffect, useRef, useState } from "react";
 import { useT } from "../lib/i18n";
-import { Alert, Button, cardClass, cx, inputClass, labelClass } from "../lib/ui";
+import { Alert, Button, cardClass, cx, ignoreEnter, inputClass, labelClass } from "../lib/ui";
 import type { PlaybackClock } from "../scene/clock";
 import type { SceneData } from "../scene/renderer";
 import { formatTime } from "../scene/time-text";
@@ -110,9 +110,7 @@ export function RenderPanel({ apiUrl, clock, data, duration, loaded, onRendered,
             value={fps}
             disabled={isRunning}
             onChange={(event) => setFps(Number(event.target.value) as RenderFps)}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") event.preventDefault();
-            }}
+            onKeyDown={ignoreEnter}
           >
             {frameRates.map((rate) => (
               <option key={rate} value={rate}>

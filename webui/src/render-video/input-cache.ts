@@ -1,6 +1,7 @@
 // One reader per file of the project, shared by its clips' pictures and sound; the first stall
 // of any of them is kept here, because the stage swallows its video sources' failures.
-import { ALL_FORMATS, Input, UrlSource } from "mediabunny";
+import type { Input } from "mediabunny";
+import { backendInput } from "../lib/media-input";
 import type { EditorFile } from "../scene/project";
 import type { StallError } from "./stall";
 
@@ -11,14 +12,7 @@ export class InputCache {
   get(file: EditorFile): Input {
     let input = this.inputs.get(file.key);
     if (!input) {
-      input = new Input({
-        source: new UrlSource(new URL(file.url, location.href), {
-          // A file that cannot be read gives no picture and no sound; it is not fetched again.
-          getRetryDelay: () => null,
-          handleUnhandledError: () => {},
-        }),
-        formats: ALL_FORMATS,
-      });
+      input = backendInput(new URL(file.url, location.href));
       this.inputs.set(file.key, input);
     }
     return input;

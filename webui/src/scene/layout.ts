@@ -5,12 +5,10 @@ import { applyCuts } from "./cuts";
 import {
   audioFileKey,
   clipEnd,
-  defaultMotion,
-  defaultSubtitleStyle,
-  defaultTransitions,
   imageFileKey,
   makeMediaClip,
   minClipDuration,
+  newProject,
   type EditorClip,
   type EditorFile,
   type EditorProject,
@@ -115,14 +113,7 @@ export function autoLayoutProject(
     clips.push({ ...makeMediaClip(imageEditorFile(image), start, "main"), duration: end - start });
   });
 
-  return {
-    version: 1,
-    clips,
-    subtitles: { ...defaultSubtitleStyle },
-    transitions: { ...defaultTransitions },
-    motion: { ...defaultMotion },
-    cuts: [],
-  };
+  return newProject(clips);
 }
 
 const layoutOwned = (clip: EditorClip) => clip.kind === "audio" || (clip.kind === "image" && clip.track === "main");

@@ -102,6 +102,18 @@ export const defaultMotion: Readonly<Motion> = Object.freeze({
   smooth: true,
 });
 
+// A project of these clips with every effect as it starts.
+export function newProject(clips: EditorClip[]): EditorProject {
+  return {
+    version: 1,
+    clips,
+    subtitles: { ...defaultSubtitleStyle },
+    transitions: { ...defaultTransitions },
+    motion: { ...defaultMotion },
+    cuts: [],
+  };
+}
+
 export const audioFileKey = (id: string) => `audio:${id}`;
 export const imageFileKey = (id: string) => `image:${id}`;
 export const videoFileKey = (id: string) => `video:${id}`;

@@ -1,5 +1,7 @@
 // One drawing routine for the preview and the export: the clips and the subtitle of any moment
-// on the 1920 × 1080 stage. Views persist between frames; pictures load on demand.
+// on the 1920 × 1080 stage. Views persist between frames while their clips are near the moment
+// drawn (video clips, which hold their players, for as long as they exist); pictures load on
+// demand.
 import {
   CanvasSource,
   Container,
@@ -27,7 +29,8 @@ import {
   texturesToEvict,
   wrapWidth,
 } from "./draw-rules";
-import { clipMotion, mainTrackIndex, STAGE_HEIGHT, STAGE_WIDTH, visibleEnd } from "./motion";
+import { clipsBetween, type DrawnSpan } from "./clip-window";
+import { clipMotion, mainTrackIndex, STAGE_HEIGHT, STAGE_WIDTH } from "./motion";
 import type { EditorClip, EditorFile, MediaClip, Motion, SubtitleStyle, Transitions } from "./project";
 import { subtitleAt, type Subtitle } from "./subtitles";
 
@@ -96,6 +99,29 @@ const defaultTextureLimit = 8192;
 const isLoaded = (entry: PictureEntry | undefined): entry is LoadedPicture =>
   entry !== undefined && !(entry instanceof Promise) && "texture" in entry;
 
+const videoSpans = new WeakMap<readonly EditorClip[], DrawnSpan[]>();
+
+// A video clip's view holds its player, which is kept for as long as the clip exists.
+function videoClips(clips: readonly EditorClip[]): DrawnSpan[] {
+  let spans = videoSpans.get(clips);
+  if (!spans) {
+    spans = [];
+    clips.forEach((clip, position) => {
+      if (clip.kind === "video") spans!.push({ clip, position, start: clip.start, end: clip.start + clip.duration });
+    });
+    videoSpans.set(clips, spans);
+  }
+  return spans;
+}
+
+// The clips that get a view when `time` is drawn: those drawn then or within the look-ahead, and
+// every video clip.
+function viewedClips(scene: SceneData, time: number): DrawnSpan[] {
+  const near = clipsBetween(scene.clips, scene.transitions, time, time + lookAheadSeconds);
+  const videos = videoClips(scene.clips).filter((span) => !near.some((other) => other.clip === span.clip));
+  return videos.length ? [...near, ...videos] : near;
+}
+
 class LoadTimeout extends Error {}
 
 export class SceneRenderer {
@@ -115,14 +141,14 @@ export class SceneRenderer {
   }
 
   async prepare(scene: SceneData, time: number): Promise<string[]> {
-    this.syncViews(scene);
-    const index = mainTrackIndex(scene.clips);
+    const viewed = viewedClips(scene, time);
+    this.syncViews(scene, viewed);
     const waits: Promise<void>[] = [];
     const visiblePictures: string[] = [];
-    for (const clip of scene.clips) {
+    for (const { clip, start, end } of viewed) {
       if (clip.kind !== "image" && clip.kind !== "video") continue;
       const file = scene.files.get(clip.file);
-      if (!file || !(clip.start <= time && time < visibleEnd(clip, index, scene.transitions))) continue;
+      if (!file || !(start <= time && time < end)) continue;
       if (clip.kind === "image") {
         visiblePictures.push(file.key);
         this.imageTexture(file);
@@ -145,13 +171,14 @@ export class SceneRenderer {
 
   render(scene: SceneData, time: number, playing: boolean, selectedId: string | null | undefined): void {
     this.frame += 1;
-    this.syncViews(scene);
+    const viewed = viewedClips(scene, time);
+    this.syncViews(scene, viewed);
     const index = mainTrackIndex(scene.clips);
     const pointer = Boolean(this.options.onClipPointerDown);
-    scene.clips.forEach((clip, position) => {
+    for (const { clip, position, start, end } of viewed) {
       const view = this.views.get(clip.id);
-      if (!view) return;
-      const live = clip.start <= time && time < visibleEnd(clip, index, scene.transitions);
+      if (!view) continue;
+      const live = start <= time && time < end;
       view.root.zIndex = clipZIndex(clip, position, index);
       if (pointer) view.root.eventMode = clip.track === "main" && clip.id !== selectedId ? "none" : "static";
       if (view.kind === "text" && clip.kind === "text") {
@@ -161,7 +188,7 @@ export class SceneRenderer {
       } else if (view.kind === "media" && clip.kind !== "text") {
         this.renderMedia(view, clip, scene, time, playing, live);
       }
-    });
+    }
     this.evictTextures();
     this.renderSubtitle(scene, time);
   }
@@ -238,10 +265,10 @@ export class SceneRenderer {
     return view;
   }
 
-  private syncViews(scene: SceneData) {
+  // Views for the given clips; every other view goes.
+  private syncViews(scene: SceneData, viewed: readonly DrawnSpan[]) {
     const wanted = new Set<string>();
-    for (const clip of scene.clips) {
-      if (clip.kind === "audio") continue;
+    for (const { clip } of viewed) {
       const file = clip.kind === "text" ? undefined : scene.files.get(clip.file);
       if (clip.kind !== "text" && !file) continue;
       wanted.add(clip.id);

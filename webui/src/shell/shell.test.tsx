@@ -6,8 +6,7 @@ import { api, API } from "../lib/api";
 import { ThemeProvider } from "../lib/theme";
 import { useConfirm } from "../lib/ui";
 import { jsonAnswer, stubFetch, type SeenRequest } from "../test/fetch-stub";
-import { AppLayout } from "./AppLayout";
-import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
+import { appFrame } from "../router";
 
 function AskingPage() {
   const confirm = useConfirm();
@@ -21,30 +20,16 @@ function AskingPage() {
 
 // The app's frame with one page that reads a record, as later pages will.
 function appRoutes(): RouteObject[] {
-  return [
+  return appFrame([
+    { path: "channels", Component: () => <p>channel list</p> },
+    { path: "settings", Component: () => <p>settings page</p> },
+    { path: "ask", Component: AskingPage },
     {
-      path: "/",
-      Component: AppLayout,
-      ErrorBoundary: RouteErrorPage,
-      HydrateFallback: () => null,
-      children: [
-        {
-          ErrorBoundary: RouteErrorPage,
-          children: [
-            { path: "channels", Component: () => <p>channel list</p> },
-            { path: "settings", Component: () => <p>settings page</p> },
-            { path: "ask", Component: AskingPage },
-            {
-              path: "records/:id",
-              loader: ({ request, params }) => api(`${API}/records/${params.id}`, { request }),
-              Component: () => <p>record</p>,
-            },
-            { path: "*", Component: NotFoundPage },
-          ],
-        },
-      ],
+      path: "records/:id",
+      loader: ({ request, params }) => api(`${API}/records/${params.id}`, { request }),
+      Component: () => <p>record</p>,
     },
-  ];
+  ]);
 }
 
 function renderApp(at: string) {

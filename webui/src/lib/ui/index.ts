@@ -22,3 +22,4 @@ export { ConfirmProvider, useConfirm, type Confirm } from "./confirm";
 export { ImageField, type ImageFieldProps } from "./image-field";
 export { CollapsibleSection, type CollapsibleSectionProps } from "./collapsible-section";
 export { useDismiss } from "./dismiss";
+export { ignoreEnter, ignoreEnterInFields } from "./enter-key";

@@ -1,7 +1,7 @@
 import { useId, useState } from "react";
 import { scenePromptMax, scenePromptRowsMax, type ScenePrompt } from "../../lib/elevenlabs";
 import { currentLocale, useT } from "../../lib/i18n";
-import { Button, CollapsibleSection, Input, TextArea } from "../../lib/ui";
+import { Button, CollapsibleSection, ignoreEnter, Input, TextArea } from "../../lib/ui";
 
 interface Row extends ScenePrompt {
   rowKey: number;
@@ -87,9 +87,7 @@ function ScenePromptRow({
             maxLength={100}
             placeholder={t("channelSettings.scenesPromptNamePlaceholder")}
             onChange={(event) => onChange({ name: event.target.value })}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") event.preventDefault();
-            }}
+            onKeyDown={ignoreEnter}
           />
           <Button
             type="button"

@@ -1,10 +1,14 @@
 // The video page's own state: what follows the stored video, and what the user changed.
-import { useCallback, useState } from "react";
-import { useActionData } from "react-router";
-import type { ActionError } from "../../lib/api";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useActionData, useSearchParams } from "react-router";
+import { api, type ActionError } from "../../lib/api";
 import type { Video } from "../../lib/save-video";
+import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
+import type { RunningRender } from "../../render-video/RenderPanel";
+import { useAudioDuration } from "./audio-duration";
 import { sameImageList } from "./image-list";
-import type { ImageRecord } from "./records";
+import type { AudioRecord, EditLoaderData, ImageRecord } from "./records";
+import { requestedStep, stepOfField, type StepId } from "./steps";
 
 // What the page's save action answers.
 export type SaveResult = { saved: true } | ActionError;
@@ -69,6 +73,8 @@ export function useImageList(loaded: ImageRecord[]) {
   return { images: state.list, galleryKey: state.galleryKey, version: state.version, replace, fromGallery };
 }
 
+export type ImageList = ReturnType<typeof useImageList>;
+
 // Follows the stored transcript; a finished transcription has stored its result already.
 export function useSavedTranscript(video: Video) {
   const [saved, setSaved] = useState({ source: video, text: video.transcript });
@@ -104,4 +110,97 @@ export function formChanged(form: HTMLFormElement, video: Video): boolean {
     elements.namedItem("removeThumbnail") !== null ||
     (uploaded instanceof HTMLInputElement && uploaded.value !== (video.uploaded ? "1" : "0"))
   );
+}
+
+// The audio step's side of the page: the transcript typed and stored, the tracks the other
+// steps count on, and the scene list the save sends, timed by the transcription track's length.
+export function useAudioState(data: EditLoaderData, scenesUrl: string) {
+  const [transcript, setTranscript] = useState(data.video.transcript);
+  const [savedTranscript, setSavedTranscript] = useSavedTranscript(data.video);
+  const [originalCount, setOriginalCount] = useState(() => data.audio.filter((track) => !isMergedTrack(track)).length);
+  const [addedTrack, setAddedTrack] = useState<AudioRecord | null>(null);
+  const [transcribeUrl, setTranscribeUrl] = useState<string | null>(() => {
+    const originals = data.audio.filter((track) => !isMergedTrack(track));
+    const merged = data.audio.find(isMergedTrack);
+    return pickTranscriptionTrack(originals, merged)?.url ?? null;
+  });
+  const duration = useAudioDuration(transcribeUrl);
+  const scenesField = useMemo(() => JSON.stringify(buildScenes(transcript, duration)), [transcript, duration]);
+
+  // A finished transcription has stored the transcript; its scenes are stored beside it.
+  const onTranscribed = useCallback(
+    (result: string) => {
+      setSavedTranscript(result);
+      api(scenesUrl, {
+        method: "PUT",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ scenes: buildScenes(result, duration) }),
+      }).catch(() => {});
+    },
+    [scenesUrl, duration, setSavedTranscript],
+  );
+
+  return {
+    transcript,
+    setTranscript,
+    savedTranscript,
+    originalCount,
+    setOriginalCount,
+    addedTrack,
+    setAddedTrack,
+    setTranscribeUrl,
+    scenesField,
+    onTranscribed,
+  };
+}
+
+export type AudioState = ReturnType<typeof useAudioState>;
+
+// The editor step: mounted the first time it is shown, and what it holds that leaving would lose.
+export function useEditorWork(shown: boolean) {
+  const [mounted, setMounted] = useState(false);
+  if (shown && !mounted) setMounted(true);
+  const [renderCount, setRenderCount] = useState(0);
+  const unsaved = useRef(false);
+  const runningRender = useRef<RunningRender | null>(null);
+  const onUnsavedChange = useCallback((next: boolean) => {
+    unsaved.current = next;
+  }, []);
+  const onRendered = useCallback(() => setRenderCount((count) => count + 1), []);
+  const onRenderChange = useCallback((render: RunningRender | null) => {
+    runningRender.current = render;
+  }, []);
+  return { mounted, renderCount, unsaved, runningRender, onUnsavedChange, onRendered, onRenderChange };
+}
+
+export type EditorWork = ReturnType<typeof useEditorWork>;
+
+// The step asked for in the address, and a way to show another one; a refused field is shown
+// on its step, once for each new answer.
+export function useStepSelection(answer: SaveResult | undefined) {
+  const [searchParams, setSearchParams] = useSearchParams();
+  const selectStep = useCallback(
+    (step: StepId) => {
+      setSearchParams(
+        (previous) => {
+          const next = new URLSearchParams(previous);
+          if (step === "title") next.delete("tab");
+          else next.set("tab", step);
+          return next;
+        },
+        { replace: true, preventScrollReset: true },
+      );
+    },
+    [setSearchParams],
+  );
+
+  const handledAnswer = useRef(answer);
+  useEffect(() => {
+    if (answer === handledAnswer.current) return;
+    handledAnswer.current = answer;
+    const step = answer && "error" in answer ? stepOfField(answer.field) : null;
+    if (step) selectStep(step);
+  }, [answer, selectStep]);
+
+  return { requested: requestedStep(searchParams.get("tab")), selectStep };
 }

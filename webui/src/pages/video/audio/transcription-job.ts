@@ -32,7 +32,7 @@ export interface StepMessage {
 const POLL_MS = 1000;
 
 const count = (value: number) => new Intl.NumberFormat(currentLocale()).format(value);
-const percent = (fraction: number) => Math.round(fraction * 100);
+export const percent = (fraction: number) => Math.round(fraction * 100);
 
 function isJob(value: unknown): value is TranscriptionJob {
   return value !== null && typeof value === "object" && typeof (value as TranscriptionJob).status === "string";

@@ -2,7 +2,8 @@ import { useId } from "react";
 import { useT } from "../../../lib/i18n";
 import { Button, cardClass, checkboxClass, cx, inputClass, labelClass } from "../../../lib/ui";
 import { tracks, trackAccepts, type EditorClip, type EditorFile, type Fit, type TrackId } from "../../../scene/project";
-import { ignoreEnter, NumberField } from "./NumberField";
+import { ignoreEnter } from "../../../lib/ui";
+import { NumberField } from "./NumberField";
 
 export interface ClipPropertiesProps {
   clip: EditorClip;

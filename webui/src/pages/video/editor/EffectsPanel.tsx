@@ -1,6 +1,6 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useT } from "../../../lib/i18n";
-import { cardClass, checkboxClass, cx, inputClass, labelClass } from "../../../lib/ui";
+import { cardClass, checkboxClass, cx, ignoreEnter, inputClass, labelClass } from "../../../lib/ui";
 import type { PlaybackClock } from "../../../scene/clock";
 import {
   motionAmountRange,
@@ -11,12 +11,9 @@ import {
   type SubtitleStyle,
   type Transitions,
 } from "../../../scene/project";
-import { subtitleAt, type Subtitle } from "../../../scene/subtitles";
-import { formatTime } from "../../../scene/time-text";
-import { followScrollTop } from "./list-follow";
-import { ignoreEnter } from "./NumberField";
+import type { Subtitle } from "../../../scene/subtitles";
 import { Segmented } from "./Segmented";
-import { useClockTime } from "./use-clock";
+import { SubtitleList } from "./SubtitleList";
 
 export interface EffectsPanelProps {
   subtitles: Subtitle[];
@@ -77,49 +74,6 @@ function Slider({
         <span className="w-14 text-right tabular-nums">{shown}</span>
       </span>
     </label>
-  );
-}
-
-// Follows the clock on its own: the highlighted row changes while the rest stays.
-function SubtitleList({ subtitles, clock }: { subtitles: Subtitle[]; clock: PlaybackClock }) {
-  const t = useT();
-  const time = useClockTime(clock);
-  const list = useRef<HTMLOListElement>(null);
-  const current = subtitleAt(subtitles, time);
-  useEffect(() => {
-    const box = list.current;
-    const row = current ? box?.querySelector<HTMLElement>(`[data-subtitle="${current.number}"]`) : null;
-    if (!box || !row || !clock.playing) return;
-    // The row's top within the list's scrolled content.
-    const top = row.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
-    const next = followScrollTop(top, row.offsetHeight, box.scrollTop, box.clientHeight);
-    if (next !== null) box.scrollTop = next;
-  }, [current, clock]);
-  return (
-    <ol ref={list} className="relative flex max-h-64 flex-col gap-0.5 overflow-y-auto">
-      {subtitles.map((subtitle) => (
-        <li key={subtitle.number}>
-          <button
-            type="button"
-            data-subtitle={subtitle.number}
-            aria-current={subtitle === current || undefined}
-            onClick={() => clock.seek(subtitle.start + 0.001)}
-            className={cx(
-              "flex w-full gap-2 rounded-md px-2 py-1 text-left text-xs",
-              subtitle === current ? "bg-brand-50 text-brand-700 dark:bg-brand-500/15 dark:text-brand-300" : "text-gray-700 hover:bg-gray-50 dark:text-gray-300 dark:hover:bg-white/5",
-            )}
-          >
-            <span
-              title={t(subtitle.timed ? "editor.timeFromStamp" : "editor.timeEstimated")}
-              className={cx("shrink-0 tabular-nums", subtitle.timed ? "text-gray-500" : "text-gray-400 italic dark:text-gray-500")}
-            >
-              {formatTime(subtitle.start, false)}
-            </span>
-            <span className="min-w-0">{subtitle.text}</span>
-          </button>
-        </li>
-      ))}
-    </ol>
   );
 }
 

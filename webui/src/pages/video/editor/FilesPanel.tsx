@@ -6,8 +6,11 @@ import type { EditorFile, MediaKind } from "../../../scene/project";
 import { formatTime } from "../../../scene/time-text";
 import { TrackSourceBadge } from "../audio/TrackSourceBadge";
 import { MusicIcon } from "./editor-icons";
+import { EditorPicture } from "./EditorPicture";
+import { rowsDrawn } from "./scroll-window";
 import { Segmented } from "./Segmented";
 import { dragType } from "./Timeline";
+import { useDrawnRange } from "./use-drawn-range";
 import { videoThumbnail } from "./video-thumbnail";
 
 export interface FilesPanelProps {
@@ -21,6 +24,8 @@ export interface FilesPanelProps {
 const kinds: MediaKind[] = ["video", "audio", "image"];
 const thumbWidth = 56;
 const thumbHeight = 36;
+// A row's height (h-12) and the gap below it (gap-1): a long list draws only the rows near its view.
+const rowPitch = 52;
 
 // A video's frame comes from ranged reads of its header and first frames, never the whole file.
 function VideoThumb({ url }: { url: string }) {
@@ -46,7 +51,7 @@ function Thumb({ file }: { file: EditorFile }) {
       )}
     >
       {file.kind === "image" && (
-        <img src={file.url} alt="" crossOrigin="anonymous" loading="lazy" draggable={false} className="size-full object-cover" />
+        <EditorPicture url={file.url} className="size-full object-cover" />
       )}
       {file.kind === "video" && <VideoThumb url={file.url} />}
       {file.kind === "audio" && <MusicIcon className="size-5" />}
@@ -58,6 +63,8 @@ export function FilesPanel({ files, usedKeys, loading, onAdd, onRefresh }: Files
   const t = useT();
   const [kind, setKind] = useState<MediaKind>("image");
   const shown = files.filter((file) => file.kind === kind);
+  const [list, setList] = useState<HTMLUListElement | null>(null);
+  const { first, end } = rowsDrawn(useDrawnRange(list, "y"), rowPitch, shown.length);
   const onDragStart = (file: EditorFile) => (event: DragEvent<HTMLLIElement>) => {
     event.dataTransfer.setData(dragType(file.kind), file.key);
     event.dataTransfer.effectAllowed = "copy";
@@ -90,15 +97,20 @@ export function FilesPanel({ files, usedKeys, loading, onAdd, onRefresh }: Files
       {shown.length === 0 ? (
         <p className="text-sm text-gray-500 dark:text-gray-400">{t(`editor.filesEmpty.${kind}`)}</p>
       ) : (
-        <ul className="flex max-h-[360px] flex-col gap-1 overflow-y-auto">
-          {shown.map((file) => (
+        <ul
+          key={kind}
+          ref={setList}
+          className="flex max-h-[360px] flex-col gap-1 overflow-y-auto"
+          style={{ paddingTop: first * rowPitch, paddingBottom: (shown.length - end) * rowPitch }}
+        >
+          {shown.slice(first, end).map((file) => (
             <li
               key={file.key}
               draggable
               onDragStart={onDragStart(file)}
               title={t("editor.dragHint")}
               data-file-key={file.key}
-              className="flex cursor-grab items-center gap-2 rounded-lg p-1.5 hover:bg-gray-50 dark:hover:bg-white/5"
+              className="flex h-12 shrink-0 cursor-grab items-center gap-2 rounded-lg p-1.5 hover:bg-gray-50 dark:hover:bg-white/5"
             >
               <Thumb file={file} />
               <div className="min-w-0 flex-1">

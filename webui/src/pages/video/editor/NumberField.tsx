@@ -1,5 +1,5 @@
-import { useId, useState, type KeyboardEvent } from "react";
-import { cx, inputClass, labelClass } from "../../../lib/ui";
+import { useId, useState } from "react";
+import { cx, ignoreEnter, inputClass, labelClass } from "../../../lib/ui";
 import { numberFieldValue, shownNumber } from "./field-values";
 
 export interface NumberFieldProps {
@@ -12,11 +12,6 @@ export interface NumberFieldProps {
   suffix?: string;
   className?: string;
 }
-
-// The fields lie inside the video page's form: Enter must not send it.
-export const ignoreEnter = (event: KeyboardEvent<HTMLElement>) => {
-  if (event.key === "Enter") event.preventDefault();
-};
 
 // Every usable change is reported at once; while the field has the focus it keeps what the user
 // types, so a clamped value does not jump under the cursor.

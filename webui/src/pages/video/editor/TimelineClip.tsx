@@ -4,6 +4,7 @@ import { cx } from "../../../lib/ui";
 import { clipEnd, type EditorClip, type EditorFile } from "../../../scene/project";
 import { formatTime } from "../../../scene/time-text";
 import { clipBox } from "./timeline-geometry";
+import { EditorPicture } from "./EditorPicture";
 import { Waveform } from "./Waveform";
 
 export interface TimelineClipProps {
@@ -63,17 +64,10 @@ export const TimelineClip = memo(function TimelineClip({
       style={{ left: box.left, width: box.width, top: box.top, height: box.height, ...(missing ? missingStripes : null) }}
     >
       {clip.kind === "audio" && file && (
-        <Waveform url={file.url} offset={clip.offset} duration={clip.duration} pxPerSec={pxPerSec} volume={clip.volume} />
+        <Waveform url={file.url} left={box.left} offset={clip.offset} duration={clip.duration} pxPerSec={pxPerSec} volume={clip.volume} />
       )}
       {clip.kind === "image" && file && (
-        <img
-          src={file.url}
-          alt=""
-          crossOrigin="anonymous"
-          loading="lazy"
-          draggable={false}
-          className="pointer-events-none h-full w-auto max-w-16 shrink-0 object-cover"
-        />
+        <EditorPicture url={file.url} className="pointer-events-none h-full w-auto max-w-16 shrink-0 object-cover" />
       )}
       <span className="pointer-events-none relative truncate px-2">{label}</span>
       <span className="pointer-events-none absolute inset-y-0 left-0 hidden w-1.5 cursor-ew-resize bg-white/50 group-hover:block" />

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vite
 import { ConfirmProvider } from "../../../lib/ui";
 import { saveProject } from "../../../scene/editor-api";
 import { openEditor, type Opening } from "../../../scene/opening";
-import { defaultMotion, defaultSubtitleStyle, defaultTransitions, type EditorProject } from "../../../scene/project";
+import { newProject, type EditorProject } from "../../../scene/project";
 import { VideoEditorTab, type VideoEditorTabProps } from "./VideoEditorTab";
 
 vi.mock("../../../scene/opening", () => ({ openEditor: vi.fn() }));
@@ -18,14 +18,7 @@ vi.mock("./PreviewCanvas", () => ({ PreviewCanvas: () => null }));
 const open = openEditor as Mock;
 const save = saveProject as Mock;
 
-const emptyProject = (): EditorProject => ({
-  version: 1,
-  clips: [],
-  subtitles: { ...defaultSubtitleStyle },
-  transitions: { ...defaultTransitions },
-  motion: { ...defaultMotion },
-  cuts: [],
-});
+const emptyProject = (): EditorProject => newProject([]);
 
 const opening = (project: EditorProject): Opening => ({
   project,

@@ -1,11 +1,14 @@
 import { memo, useEffect, useState } from "react";
 import { loadPeaks } from "./load-peaks";
 import { trackHeights } from "./timeline-geometry";
-import { useTimelineView } from "./timeline-view";
+import { useTimelineDrawn, useTimelineView } from "./timeline-view";
+import { boxDrawn } from "./scroll-window";
 import { canvasSize, tileBars, tileReach, waveformTiles, type Tile } from "./waveform-tiles";
 
 export interface WaveformProps {
   url: string;
+  // The clip box's left edge in the timeline's content.
+  left: number;
   offset: number;
   duration: number;
   pxPerSec: number;
@@ -14,7 +17,8 @@ export interface WaveformProps {
 
 const height = trackHeights.audio - 8;
 
-export const Waveform = memo(function Waveform({ url, offset, duration, pxPerSec, volume }: WaveformProps) {
+export const Waveform = memo(function Waveform({ url, left, offset, duration, pxPerSec, volume }: WaveformProps) {
+  const drawn = useTimelineDrawn();
   const [loaded, setLoaded] = useState<{ url: string; peaks: Float32Array | null } | null>(null);
   useEffect(() => {
     let current = true;
@@ -29,9 +33,11 @@ export const Waveform = memo(function Waveform({ url, offset, duration, pxPerSec
   if (!peaks) return null;
   return (
     <>
-      {waveformTiles(duration * pxPerSec).map((tile) => (
-        <WaveformTile key={tile.left} tile={tile} peaks={peaks} offset={offset} pxPerSec={pxPerSec} volume={volume} />
-      ))}
+      {waveformTiles(duration * pxPerSec)
+        .filter((tile) => boxDrawn(left + tile.left, tile.width, drawn))
+        .map((tile) => (
+          <WaveformTile key={tile.left} tile={tile} peaks={peaks} offset={offset} pxPerSec={pxPerSec} volume={volume} />
+        ))}
     </>
   );
 });

@@ -1,21 +1,12 @@
 import { describe, expect, it } from "vitest";
-import type { EditorClip, MediaClip } from "../../../scene/project";
+import { makeMediaClip, type EditorClip, type MediaClip } from "../../../scene/project";
 import { movedClip, pressMode, trimmedEnd, trimmedStart, type Press } from "./clip-edits";
 import { clipSnapPoints, snapTo } from "./snapping";
 
 const media = (fields: Partial<MediaClip>): MediaClip => ({
+  ...makeMediaClip({ key: "image:a", kind: "image", name: "a", url: "" }, 10),
   id: "m",
-  kind: "image",
-  track: "main",
-  start: 10,
   duration: 4,
-  file: "image:a",
-  offset: 0,
-  fit: "cover",
-  scale: 1,
-  x: 0.5,
-  y: 0.5,
-  volume: 1,
   ...fields,
 });
 

@@ -1,5 +1,8 @@
 // Media elements in the host's web view cannot load backend addresses, so they play blob:
 // copies. Every element of one file address shares one copy, which goes with the last of them.
+// Copies are made one at a time, in the background.
+import { backgroundQueue, yieldToPage } from "./background";
+
 interface Entry {
   users: number;
   controller: AbortController;
@@ -8,13 +11,45 @@ interface Entry {
 }
 
 const entries = new Map<string, Entry>();
+const queued = backgroundQueue(1);
+// This web view spends about a tenth of a second of the page's thread per megabyte on making a
+// Blob, in one task: a copy is made of small pieces, each in a task of its own, joined at the end
+// (joining Blobs copies nothing).
+const pieceBytes = 256 * 1024;
+
+// A response's body as a Blob made of small pieces; null once `stopped` holds.
+export async function readPieces(response: Response, stopped: () => boolean): Promise<Blob | null> {
+  const reader = response.body!.getReader();
+  const pieces: Blob[] = [];
+  let piece: Uint8Array[] = [];
+  let pieceSize = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (value) {
+      piece.push(value);
+      pieceSize += value.length;
+    }
+    if (pieceSize >= pieceBytes || (done && pieceSize > 0)) {
+      pieces.push(new Blob(piece as BlobPart[]));
+      piece = [];
+      pieceSize = 0;
+      await yieldToPage();
+    }
+    if (done) return new Blob(pieces, { type: response.headers.get("Content-Type") ?? "" });
+    if (stopped()) {
+      void reader.cancel().catch(() => {});
+      return null;
+    }
+  }
+}
 
 async function fetchCopy(address: string, entry: Entry): Promise<string | null> {
+  if (entry.users === 0) return null;
   try {
     const response = await fetch(address, { signal: entry.controller.signal });
-    if (!response.ok) return null;
-    const blob = await response.blob();
-    if (entry.users === 0) return null;
+    if (!response.ok || !response.body) return null;
+    const blob = await readPieces(response, () => entry.users === 0);
+    if (!blob || entry.users === 0) return null;
     entry.revoke = URL.createObjectURL(blob);
     return entry.revoke;
   } catch {
@@ -31,12 +66,13 @@ export interface MediaCopy {
 export function acquireMedia(address: string): MediaCopy {
   let entry = entries.get(address);
   if (!entry) {
-    const created: Entry = { users: 0, controller: new AbortController(), url: Promise.resolve(null) };
-    created.url = fetchCopy(address, created);
+    const created: Entry = { users: 1, controller: new AbortController(), url: Promise.resolve(null) };
     entries.set(address, created);
+    created.url = queued(() => fetchCopy(address, created));
     entry = created;
+  } else {
+    entry.users += 1;
   }
-  entry.users += 1;
   const held = entry;
   let released = false;
   return {

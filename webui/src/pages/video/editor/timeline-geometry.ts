@@ -26,11 +26,13 @@ export interface Tick {
   label: string;
 }
 
-export function rulerTicks(width: number, pxPerSec: number): Tick[] {
+// The ticks from 0 up to `width`, those within `drawn` (content pixels) only.
+export function rulerTicks(width: number, pxPerSec: number, drawn = { from: 0, to: Infinity }): Tick[] {
   const step = rulerStep(pxPerSec);
   const ticks: Tick[] = [];
+  const end = Math.min(width, drawn.to);
   // Counted in whole steps, so half-second steps never drift.
-  for (let i = 0; i * step * pxPerSec < width; i += 1) {
+  for (let i = Math.max(0, Math.floor(drawn.from / (step * pxPerSec))); i * step * pxPerSec < end; i += 1) {
     ticks.push({ x: i * step * pxPerSec, label: formatTime(i * step, step < 1) });
   }
   return ticks;

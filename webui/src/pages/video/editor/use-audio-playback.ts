@@ -1,14 +1,13 @@
-// The audio clips heard with the clock: one audio element per clip whose file is known, kept in
+// The audio clips heard with the clock: one sound player per clip whose file is known, kept in
 // step at every clock notification.
 import { useEffect, useRef } from "react";
-import { syncMediaElement, type PlaybackClock } from "../../../scene/clock";
+import type { PlaybackClock } from "../../../scene/clock";
 import type { EditorClip, EditorFile, MediaClip } from "../../../scene/project";
-import { attachMedia } from "./media-blobs";
+import { SoundPlayer } from "./sound-player";
 
 interface Player {
-  element: HTMLAudioElement;
+  sound: SoundPlayer;
   address: string;
-  detach: () => void;
   clip: MediaClip;
 }
 
@@ -28,20 +27,16 @@ export function useAudioPlayback(clock: PlaybackClock, clips: EditorClip[], file
         existing.clip = clip;
         continue;
       }
-      existing?.detach();
-      const element = new Audio();
-      element.preload = "auto";
-      const player: Player = { element, address: file.url, clip, detach: () => {} };
-      player.detach = attachMedia(element, file.url, () => syncMediaElement(element, player.clip, clock.time, clock.playing));
-      current.set(clip.id, player);
+      existing?.sound.detach();
+      current.set(clip.id, { sound: new SoundPlayer(file.url), address: file.url, clip });
     }
     for (const [id, player] of current) {
       if (wanted.has(id)) continue;
-      player.detach();
+      player.sound.detach();
       current.delete(id);
     }
     const sync = () => {
-      for (const player of current.values()) syncMediaElement(player.element, player.clip, clock.time, clock.playing);
+      for (const player of current.values()) player.sound.sync(player.clip, clock.time, clock.playing);
     };
     sync();
     return clock.subscribe(sync);
@@ -50,7 +45,7 @@ export function useAudioPlayback(clock: PlaybackClock, clips: EditorClip[], file
   useEffect(() => {
     const current = players.current;
     return () => {
-      for (const player of current.values()) player.detach();
+      for (const player of current.values()) player.sound.detach();
       current.clear();
     };
   }, []);

@@ -1,22 +1,16 @@
 // A video file's small picture at 0.1 seconds, read through ranged requests: a long render is
-// never fetched whole for it. Made once per address for the life of the page.
-import { ALL_FORMATS, CanvasSink, Input, UrlSource } from "mediabunny";
-import { boundedRangeFetch } from "../../../lib/ranged-fetch";
+// never fetched whole for it. Made once per address for the life of the page, two at a time.
+import { CanvasSink } from "mediabunny";
+import { backendInput } from "../../../lib/media-input";
+import { backgroundQueue } from "./background";
 
 const thumbnailTime = 0.1;
 const readLimitBytes = 4 * 1024 * 1024;
 const made = new Map<string, Promise<string | null>>();
+const queued = backgroundQueue(2);
 
 async function make(address: string, width: number, height: number): Promise<string | null> {
-  const input = new Input({
-    source: new UrlSource(address, {
-      fetchFn: boundedRangeFetch,
-      maxCacheSize: readLimitBytes,
-      getRetryDelay: () => null,
-      handleUnhandledError: () => {},
-    }),
-    formats: ALL_FORMATS,
-  });
+  const input = backendInput(address, readLimitBytes);
   try {
     const track = await input.getPrimaryVideoTrack();
     if (!track || !(await track.canDecode())) return null;
@@ -39,7 +33,7 @@ export function videoThumbnail(address: string, width: number, height: number): 
   const key = `${width}x${height} ${address}`;
   let thumbnail = made.get(key);
   if (!thumbnail) {
-    thumbnail = make(address, width, height);
+    thumbnail = queued(() => make(address, width, height));
     made.set(key, thumbnail);
   }
   return thumbnail;

@@ -1,31 +1,17 @@
-import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useT } from "../../../lib/i18n";
 import { ChevronDownIcon } from "../../../lib/tailadmin-icons";
-import { formatSize, imageFileLimit, imageFormatsText } from "../../../lib/transcript";
-import { Alert, cardClass, cx, inputClass, useConfirm } from "../../../lib/ui";
+import { Alert, cardClass, cx, ignoreEnter, inputClass, useConfirm } from "../../../lib/ui";
 import type { ImageRecord } from "../records";
-import { imageAccept, opensChooser, picturesOnly, useFileDrop, zoneLookClass } from "./file-drop";
-import { UploadIcon } from "./icons";
 import { ImageCard } from "./ImageCard";
 import { shownImages } from "./image-rules";
 import { sendImage } from "./send-image";
-import { UploadProgress } from "./UploadProgress";
+import { ImageDropZone, UploadReport, type UploadRow, type UploadSummary } from "./ImageDropZone";
 
 export interface ImageGalleryProps {
   apiUrl: string;
   initialImages: ImageRecord[];
   onImagesChange: (images: ImageRecord[]) => void;
-}
-
-interface UploadRow {
-  key: number;
-  name: string;
-  progress: number | null;
-}
-
-interface Summary {
-  added: number;
-  skipped: number;
 }
 
 let nextRowKey = 0;
@@ -37,10 +23,9 @@ export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGal
   const [images, setImages] = useState(initialImages);
   const [rows, setRows] = useState<UploadRow[]>([]);
   const [errors, setErrors] = useState<string[]>([]);
-  const [summary, setSummary] = useState<Summary | null>(null);
+  const [summary, setSummary] = useState<UploadSummary | null>(null);
   const [search, setSearch] = useState("");
   const [deletingId, setDeletingId] = useState<string | null>(null);
-  const chooser = useRef<HTMLInputElement>(null);
 
   const reported = useRef(initialImages);
   useEffect(() => {
@@ -74,14 +59,6 @@ export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGal
     setSummary({ added, skipped: files.length - added });
   };
 
-  const { look, dropHandlers } = useFileDrop(picturesOnly, (files) => void uploadBatch(files));
-
-  const onChosen = (event: ChangeEvent<HTMLInputElement>) => {
-    const files = Array.from(event.target.files ?? []);
-    event.target.value = "";
-    void uploadBatch(files);
-  };
-
   const remove = async (image: ImageRecord) => {
     if (!(await confirm(t("common.confirmDelete", { name: image.name })))) return;
     setDeletingId(image.id);
@@ -97,86 +74,12 @@ export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGal
   };
 
   const shown = shownImages(images, search);
-  const uploading = rows.length > 0;
 
   return (
     <div className="flex flex-col gap-6">
       <NamingGuide />
-      <div
-        role="button"
-        tabIndex={0}
-        aria-label={t("images.uploadLabel")}
-        onClick={() => chooser.current?.click()}
-        onKeyDown={(event) => opensChooser(event, () => chooser.current?.click())}
-        {...dropHandlers}
-        className={cx(
-          "flex cursor-pointer flex-col items-center gap-2 rounded-xl border border-dashed px-6 py-10 text-center transition-colors",
-          "focus:outline-none focus-visible:ring-3 focus-visible:ring-brand-500/20",
-          zoneLookClass[look],
-        )}
-      >
-        <span className="flex size-12 items-center justify-center rounded-full bg-gray-200 text-gray-700 dark:bg-gray-800 dark:text-gray-400">
-          <UploadIcon className="size-6" />
-        </span>
-        {look === "none" ? (
-          <>
-            <span className="text-base font-semibold text-gray-800 dark:text-white/90">{t("images.dropHere")}</span>
-            <span className="max-w-md text-sm text-gray-500 dark:text-gray-400">
-              {t("images.dropHint", { formats: imageFormatsText(), max: formatSize(imageFileLimit) })}
-            </span>
-            <span className="text-sm font-medium text-brand-500 underline dark:text-brand-400">
-              {t("images.chooseFiles")}
-            </span>
-          </>
-        ) : (
-          <span
-            className={cx(
-              "text-base font-semibold",
-              look === "accept" ? "text-brand-500 dark:text-brand-400" : "text-error-600 dark:text-error-500",
-            )}
-          >
-            {t(look === "accept" ? "images.dropRelease" : "images.dropRejected")}
-          </span>
-        )}
-        <input
-          ref={chooser}
-          type="file"
-          multiple
-          accept={imageAccept}
-          hidden
-          onClick={(event) => event.stopPropagation()}
-          onChange={onChosen}
-        />
-      </div>
-
-      {rows.length > 0 && (
-        <ul className="flex flex-col gap-2">
-          {rows.map((row) => (
-            <li key={row.key} className="flex items-center gap-4 rounded-lg border border-gray-200 px-4 py-2.5 dark:border-gray-800">
-              <span className="w-2/5 min-w-0 truncate text-sm text-gray-700 dark:text-gray-300" title={row.name}>
-                {row.name}
-              </span>
-              <UploadProgress progress={row.progress} label={row.name} />
-            </li>
-          ))}
-        </ul>
-      )}
-      {summary && !uploading && (
-        <Alert tone={summary.added > 0 ? "success" : "warning"}>
-          {t("images.addedToScenes", { count: summary.added })}
-          {summary.skipped > 0 && " " + t("images.skippedCount", { count: summary.skipped })}
-        </Alert>
-      )}
-      {errors.length > 0 && (
-        <Alert tone="error">
-          {summary && <p className="font-medium">{t("images.notAdded")}</p>}
-          <ul className={cx("flex list-disc flex-col gap-1 pl-5", summary && "mt-1")}>
-            {errors.map((message, index) => (
-              <li key={index}>{message}</li>
-            ))}
-          </ul>
-        </Alert>
-      )}
+      <ImageDropZone onFiles={(files) => void uploadBatch(files)} />
+      <UploadReport rows={rows} summary={summary} errors={errors} />
 
       <section className={cx(cardClass, "p-5")}>
         <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
@@ -190,7 +93,7 @@ export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGal
               placeholder={t("common.searchByName")}
               aria-label={t("images.searchLabel")}
               onChange={(event) => setSearch(event.target.value)}
-              onKeyDown={(event) => event.key === "Enter" && event.preventDefault()}
+              onKeyDown={ignoreEnter}
               className={cx(inputClass, "sm:max-w-xs")}
             />
           )}
