@@ -1015,6 +1015,8 @@ def window_session(program, home):
     try:
         with open(os.path.join(home, "driver.log"), "w") as log:
             driver = WebDriver(env, log)
+            # For the benchmark's own xdotool input to the same display.
+            driver.env = env
             try:
                 driver.start(program)
                 open_page(driver)
