@@ -343,7 +343,9 @@ export const flows = [
       ];
       for (const [pattern, method, answer, message, caseBounds = bounds] of cases) {
         const { harness } = await openHarness(page, origin);
-        await harness.route(pattern, (route) => (route.request().method() === method ? answer(route) : route.fallback()));
+        // On the context, which also sees the requests of the page's picture worker.
+        const handler = (route) => (route.request().method() === method ? answer(route) : route.fallback());
+        await harness.context().route(pattern, handler);
         const deletes = apiLog.filter(({ method: m }) => m === "DELETE").length;
         const result = await render(harness, { apiUrl, data: firstScene(files), duration: 3, fps: 30, bounds: caseBounds });
         assert.equal(result.error, message);
@@ -353,6 +355,7 @@ export const flows = [
           assert.ok(deleted(), `the upload was not deleted after “${message}”`);
         }
         assert.deepEqual(await settledFolder(folder, before), before);
+        await harness.context().unroute(pattern, handler);
         await harness.close();
       }
     },

@@ -28,6 +28,7 @@ export async function openExportStage(cache: InputCache, bounds: Pick<StallBound
     picturesInCanvas: stage.renderer === "canvas",
     keptPictures: 0,
     picturesAtDrawnSize: true,
+    picturesOffThread: true,
   });
   stage.app.stage.addChild(renderer.root);
   return {

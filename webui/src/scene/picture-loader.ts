@@ -1,6 +1,6 @@
-// Pictures for the stage, decoded by a worker: decoding a large picture takes the page's thread
-// for as long as a second here, and a page held that long misses clicks and frames. Where no
-// worker starts, the page decodes them itself.
+// Pictures for the stage, decoded by the page or, when asked, by a worker: decoding a large picture
+// takes the page's thread for as long as a second here, and a page held that long misses clicks
+// and frames. Where no worker starts, the page decodes them itself.
 import { decodePicture, type PictureRequest } from "./picture-decode";
 import type { PictureAnswer, PictureMessage } from "./picture-worker";
 import PictureWorker from "./picture-worker?worker&inline";
@@ -40,9 +40,9 @@ function startWorker(): Worker | null {
   }
 }
 
-export function loadPicture(request: PictureRequest, signal: AbortSignal): Promise<ImageBitmap> {
-  if (worker === undefined) worker = startWorker();
-  const running = worker;
+export function loadPicture(request: PictureRequest, signal: AbortSignal, offThread: boolean): Promise<ImageBitmap> {
+  if (offThread && worker === undefined) worker = startWorker();
+  const running = offThread ? worker : null;
   if (!running) return decodePicture(request, signal);
   if (signal.aborted) return Promise.reject(signal.reason);
   const id = nextId++;

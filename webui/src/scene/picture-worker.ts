@@ -1,5 +1,5 @@
 // The picture worker: decodes pictures away from the page's thread and hands each bitmap over.
-import { decodePicture, type PictureRequest } from "./picture-decode";
+import { decodePictureHere, type PictureRequest } from "./picture-decode";
 
 export type PictureMessage = { id: number; request: PictureRequest } | { cancel: number };
 export type PictureAnswer = { id: number; bitmap: ImageBitmap } | { id: number; error: string };
@@ -19,7 +19,7 @@ scope.onmessage = async ({ data }) => {
   const controller = new AbortController();
   running.set(data.id, controller);
   try {
-    const bitmap = await decodePicture(data.request, controller.signal);
+    const bitmap = await decodePictureHere(data.request, controller.signal);
     scope.postMessage({ id: data.id, bitmap } satisfies PictureAnswer, [bitmap]);
   } catch (error) {
     scope.postMessage({ id: data.id, error: String(error) } satisfies PictureAnswer);

@@ -65,6 +65,8 @@ export interface SceneRendererOptions {
   keptPictures?: number;
   // Pictures kept at the largest size the scene draws them at, rather than their own.
   picturesAtDrawnSize?: boolean;
+  // Pictures decoded by a worker, away from the page's thread.
+  picturesOffThread?: boolean;
 }
 
 interface MediaView {
@@ -355,7 +357,7 @@ export class SceneRenderer {
         stage: stageSize,
         ...(this.options.picturesAtDrawnSize ? { uses: pictureUses(scene.clips, file.key, scene.motion) } : {}),
       };
-      const bitmap = await Promise.race([loadPicture(request, abort.signal), timeout]);
+      const bitmap = await Promise.race([loadPicture(request, abort.signal, Boolean(this.options.picturesOffThread)), timeout]);
       if (this.destroyed) {
         bitmap.close();
         return;
