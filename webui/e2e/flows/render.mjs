@@ -343,9 +343,7 @@ export const flows = [
       ];
       for (const [pattern, method, answer, message, caseBounds = bounds] of cases) {
         const { harness } = await openHarness(page, origin);
-        // On the context, which also sees the requests of the page's picture worker.
-        const handler = (route) => (route.request().method() === method ? answer(route) : route.fallback());
-        await harness.context().route(pattern, handler);
+        await harness.route(pattern, (route) => (route.request().method() === method ? answer(route) : route.fallback()));
         const deletes = apiLog.filter(({ method: m }) => m === "DELETE").length;
         const result = await render(harness, { apiUrl, data: firstScene(files), duration: 3, fps: 30, bounds: caseBounds });
         assert.equal(result.error, message);
@@ -355,9 +353,41 @@ export const flows = [
           assert.ok(deleted(), `the upload was not deleted after “${message}”`);
         }
         assert.deepEqual(await settledFolder(folder, before), before);
-        await harness.context().unroute(pattern, handler);
         await harness.close();
       }
+    },
+  ],
+  [
+    "an encoder that fails while frames are made ends the render with its failure and leaves nothing",
+    async (page, { origin, assert, apiLog }) => {
+      const { apiUrl, folder, files } = shared;
+      const before = await readdir(folder);
+      const { harness } = await openHarness(page, origin);
+      // The frame encoder reports a failure of its own at its 20th frame, as a broken one does.
+      await harness.evaluate(() => {
+        const Encoder = window.VideoEncoder;
+        window.VideoEncoder = class extends Encoder {
+          constructor(init) {
+            super(init);
+            this.report = init.error;
+            this.frames = 0;
+          }
+          encode(frame, options) {
+            super.encode(frame, options);
+            if (frame.codedWidth === 1920 && ++this.frames === 20) {
+              queueMicrotask(() => this.report(new DOMException("The encoder broke down.", "EncodingError")));
+            }
+          }
+        };
+      });
+      const deletes = apiLog.filter(({ method }) => method === "DELETE").length;
+      const result = await render(harness, { apiUrl, data: firstScene(files), duration: 3, fps: 30 });
+      assert.equal(result.error, "The encoder broke down.");
+      const deleted = () => apiLog.filter(({ method }) => method === "DELETE").length > deletes;
+      await until("the upload's delete", deleted, 60_000).catch(() => {});
+      assert.ok(deleted(), "the upload was not deleted");
+      assert.deepEqual(await settledFolder(folder, before), before);
+      await harness.close();
     },
   ],
   [

@@ -346,8 +346,9 @@ export class SceneRenderer {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const timeout = new Promise<never>((_, reject) => {
       timer = setTimeout(() => {
-        abort.abort();
+        // The time-out first: a load that ends at once on the abort must not win the race.
         reject(new LoadTimeout());
+        abort.abort();
       }, this.options.pictureTimeoutMs ?? pictureTimeoutMs);
     });
     try {
