@@ -872,7 +872,7 @@ def tone_onset(samples, rate, after, level=0.5 * 0.5 ** 0.5, window=96):
     return None
 
 
-RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, duration, fps) => {
+RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, duration, fps, bounds) => {
     const api = window.morvaneHost.apiBase;
     const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify(value) });
@@ -914,7 +914,7 @@ RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, d
     const started = performance.now();
     try {
         const rendered = await module.renderVideo({ apiUrl: api + apiPath, data, duration, fps,
-            signal: new AbortController().signal, onProgress: () => {}, timings });
+            signal: new AbortController().signal, onProgress: () => {}, timings, bounds: bounds ?? undefined });
         return { rendered, timings, ms: performance.now() - started, files: [...files.values()] };
     } catch (error) {
         return { error: String(error) };
@@ -934,14 +934,14 @@ def media_clip(clip_id, kind, track, file, start, duration, offset=0):
             "offset": offset, "fit": "cover", "scale": 1, "x": 0.5, "y": 0.5, "volume": 1}
 
 
-def render_in_window(driver, code, channels, uploads, clips, duration, fps, scene=STILL_SCENE, scenes=()):
+def render_in_window(driver, code, channels, uploads, clips, duration, fps, scene=STILL_SCENE, scenes=(), bounds=None):
     """Renders with the render module in the real window, into a new video that holds `uploads`
     ({name: (route, bytes)}, route "audio" or "images"; pictures need the scene list `scenes`);
     each clip's `file` names an upload. Gives {rendered, timings, ms, files} or {error}, and the
     stored MP4's path or None."""
     os.makedirs(channels, exist_ok=True)
     encoded = {name: [route, base64.b64encode(data).decode()] for name, (route, data) in uploads.items()}
-    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps)
+    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps, bounds)
     return result, find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
 
 
@@ -1026,7 +1026,10 @@ def test_render_limits(driver, env, code):
                "text": f"Scene {n + 1}."} for n in range(2)]
     look = {**STILL_SCENE, "motion": {"enabled": True, "mode": "zoom-in", "amount": 0.03, "smooth": True}}
     channels = os.path.join(env["HOME"], "limits")
-    result, path = render_in_window(driver, code, channels, uploads, clips, 2, 30, look, scenes)
+    # Decoding a picture of 64 million pixels takes this web view seconds, longer than a picture's
+    # usual bound while other work loads the machine.
+    bounds = {"picture": 240_000, "decode": 30_000, "encoder": 30_000, "request": 60_000}
+    result, path = render_in_window(driver, code, channels, uploads, clips, 2, 30, look, scenes, bounds)
     check(path is not None, f"the render with pictures at the limits is stored: {result}")
     if not path:
         return
