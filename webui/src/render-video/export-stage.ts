@@ -1,12 +1,13 @@
 // The export's stage: the scene renderer on a 2D canvas kept in memory, each frame taken from that
 // canvas (see frame-grab.ts). Pictures stay loaded only while their scene is near: the render only
-// moves forward, so a picture that no frame asks for any more has passed.
+// moves forward, so a picture that no frame asks for any more has passed; so has a video clip
+// that has ended.
 import { loadEditorFont, SceneRenderer, type SceneData } from "../scene/renderer";
 import { createStage, type Stage } from "../scene/stage";
 import { exportCanvas, exportStageRenderer, frameGrabber } from "./frame-grab";
 import type { InputCache } from "./input-cache";
 import { StallError, type StallBounds } from "./stall";
-import { canvasVideoSource } from "./video-frames";
+import { canvasVideoSources } from "./video-frames";
 
 export interface ExportStage {
   stage: Stage;
@@ -15,14 +16,17 @@ export interface ExportStage {
   prepare(data: SceneData, time: number): Promise<void>;
   draw(data: SceneData, time: number): void;
   grab: ReturnType<typeof frameGrabber>;
+  // Lets the video clips that have ended by `time` give back what they hold.
+  releaseEnded(time: number): void;
   destroy(): void;
 }
 
 export async function openExportStage(cache: InputCache, bounds: Pick<StallBounds, "decode" | "picture">): Promise<ExportStage> {
   await loadEditorFont();
   const stage = await createStage(exportCanvas(), exportStageRenderer, { antialias: true, preserveDrawingBuffer: true });
+  const videos = canvasVideoSources(cache, bounds.decode);
   const renderer = new SceneRenderer({
-    createVideo: canvasVideoSource(cache, bounds.decode),
+    createVideo: videos.create,
     maxTextureSize: stage.maxTextureSize,
     pictureTimeoutMs: bounds.picture,
     picturesInCanvas: stage.renderer === "canvas",
@@ -43,6 +47,7 @@ export async function openExportStage(cache: InputCache, bounds: Pick<StallBound
       stage.app.render();
     },
     grab: frameGrabber(stage),
+    releaseEnded: videos.releaseEnded,
     destroy() {
       renderer.destroy();
       stage.app.destroy({ removeView: true }, { children: true });

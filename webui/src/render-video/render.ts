@@ -35,6 +35,7 @@ import { tuneVideoConfig } from "./encoder-options";
 import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
 import { givePageATurn } from "./page-turn";
+import { filesDone, lastReads } from "./passing";
 import { bounded, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
 
@@ -170,6 +171,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
 
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
+    const reads = lastReads(data.clips);
     for (const window of renderWindows(duration, fps)) {
       if (audio && window.audioFrames > 0) {
         checkGoing();
@@ -200,6 +202,11 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
           timings.frames += 1;
         }
         await givePageATurn();
+      }
+      scene.releaseEnded(window.end);
+      for (const file of filesDone(reads, window.end)) {
+        cache.release(file);
+        reads.delete(file);
       }
       input.onProgress({ ratio: window.endFrame / total, time: Math.min(duration, window.endFrame / fps), encoder: label });
     }
