@@ -1,7 +1,10 @@
+// The natural order of 10,000 mixed names, and the channel list of a channels folder with
+// 1,000 channels read again after the first listing has completed their files (the first
+// listing writes; every later one, the one the page repeats, only reads).
 #include "files/json_file.hpp"
-#include "files/natural_order.hpp"
 #include "store/channels.hpp"
 #include "support/scratch_dir.hpp"
+#include "text/natural_order.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

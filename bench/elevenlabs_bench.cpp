@@ -1,7 +1,11 @@
+// Voice-over of a 100,000-character script: cutting it into the service's chunks, and the
+// whole synthesis against a loopback stand-in that answers at once with a small piece of
+// audio, so the figure is the client's own work (requests, joining, the WAV), never the
+// service's speed or the network's.
 #include "elevenlabs/speech_text.hpp"
 #include "elevenlabs/synthesis.hpp"
-#include "files/unicode_text.hpp"
 #include "support/http_test_server.hpp"
+#include "text/unicode_text.hpp"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -1,5 +1,6 @@
 // The request path's hot spots: the health route through the router, a 2 MiB multipart
-// body, and a sequence of 8 MiB range answers against plain pread of the same bytes.
+// body, and a sequence of 8 MiB range answers beside plain pread of the same ranges into a
+// fresh buffer each, the floor of an answer.
 #include "api/router.hpp"
 #include "http/file_response.hpp"
 #include "http/request_body.hpp"
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -82,10 +82,9 @@ long minor_faults()
 }
 
 // A player reading the file front to back: one open range after another, each answered into
-// a fresh body that is let go before the next request. In the program the web view's own
-// allocations come between answers and the heap gives freed pages back, so a body seldom
-// lands on warm pages; malloc_trim gives them back here too, and page_faults_per_answer
-// shows that each answer pays for fresh ones.
+// a fresh body that is let go before the next request, as in the program. Whether a fresh
+// body lands on pages the heap kept warm is the allocator's choice, as it is there;
+// page_faults_per_answer shows what it chose here.
 void BM_RangeAnswer8MiB(benchmark::State& bench)
 {
     ScratchDir dir("bench");
@@ -102,7 +101,6 @@ void BM_RangeAnswer8MiB(benchmark::State& bench)
             bench.SkipWithError("the range was not answered");
             break;
         }
-        malloc_trim(0);
     }
     bench.counters["page_faults_per_answer"]
         = static_cast<double>(minor_faults() - faults_before) / static_cast<double>(bench.iterations());
@@ -110,27 +108,33 @@ void BM_RangeAnswer8MiB(benchmark::State& bench)
 }
 BENCHMARK(BM_RangeAnswer8MiB)->Unit(benchmark::kMicrosecond);
 
-// The floor the range answer is measured against: the same ranges read with pread into a
-// buffer that is already there.
+// The floor the range answer is measured against: the same ranges read with pread, each into
+// a fresh buffer let go before the next, as an answer's body is.
 void BM_Pread8MiBBaseline(benchmark::State& bench)
 {
     ScratchDir dir("bench");
     auto path = write_range_file(dir);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string buffer(range_size, '\0');
     std::size_t offset = 0;
+    long const faults_before = minor_faults();
     for (auto _ : bench) {
-        std::size_t done = 0;
-        while (done < range_size) {
-            auto got = pread(fd, buffer.data() + done, range_size - done, static_cast<off_t>(offset + done));
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
+        std::string buffer;
+        buffer.resize_and_overwrite(range_size, [&](char* data, std::size_t size) {
+            std::size_t done = 0;
+            while (done < size) {
+                auto got = pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+                if (got <= 0)
+                    break;
+                done += static_cast<std::size_t>(got);
+            }
+            return done;
+        });
         benchmark::DoNotOptimize(buffer.data());
         offset = (offset + range_size) % range_file_size;
     }
     close(fd);
+    bench.counters["page_faults_per_answer"]
+        = static_cast<double>(minor_faults() - faults_before) / static_cast<double>(bench.iterations());
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * range_size));
 }
 BENCHMARK(BM_Pread8MiBBaseline)->Unit(benchmark::kMicrosecond);

@@ -1,3 +1,5 @@
+// Translating a message: a key found in the current language, a key found nowhere (it falls
+// back to the key itself), and a message with named arguments.
 #include "i18n/translate.hpp"
 
 #include <benchmark/benchmark.h>

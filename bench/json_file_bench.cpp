@@ -1,3 +1,6 @@
+// Saving and reading an editor project of about 1 MiB (7,500 clips) as the program does it:
+// the write is the safe one (temporary file, sync, rename) every save makes, the read parses
+// the file whole with the facade's checks.
 #include "files/json_file.hpp"
 #include "support/scratch_dir.hpp"
 

@@ -1,3 +1,6 @@
+// The scene steps on a long video of 2,000 scenes: parsing a pasted chat answer, laying its
+// prompts onto the scene list by their sentences' words, and matching a gallery's file names
+// to the scenes.
 #include "scenes/media_matching.hpp"
 #include "scenes/prompt_matching.hpp"
 #include "scenes/scene_script.hpp"

@@ -15,6 +15,9 @@ using namespace morvane;
 using morvane::testing::ScratchDir;
 namespace fs = std::filesystem;
 
+// The channel list's cost on a channel of 1,000 videos, a whole render's upload, and range
+// answers of a 2 GiB render, each through the router as the page asks for them.
+
 namespace {
 
 // A channels folder with one channel "Канал" and `videos` complete video folders.
@@ -70,25 +73,39 @@ static void BM_ListChannelOf1000Videos(benchmark::State& state)
 }
 BENCHMARK(BM_ListChannelOf1000Videos)->Unit(benchmark::kMillisecond);
 
-// One 16 MiB chunk through the router into an open upload, at successive offsets.
-static void BM_UploadChunk16MiB(benchmark::State& state)
+// A 256 MiB render uploaded as the render does it: 16 MiB chunks through the router at
+// forward offsets into a fresh upload, then the finish, which syncs the file to disk and
+// stores it under the video's title. Each iteration is one whole upload into a new file, so
+// the figure includes the file's growth and the sync; the stored render is removed between
+// uploads, outside the timing.
+static void BM_UploadRender256MiB(benchmark::State& state)
 {
     VideosRoot root(1);
     auto const base = "/channels/" + root.channel_id() + "/videos/" + root.first_video() + "/editor/render";
-    auto const opened = root.send("POST", base);
-    auto const id = parse_json(opened.body).value_or(Json::object()).value("id", "");
     std::string const chunk(16 * 1024 * 1024, 'v');
-    uint64_t offset = 0;
+    constexpr uint64_t render_size = uint64_t { 256 } << 20;
     for (auto _ : state) {
-        auto response = root.send("PUT", base + "/" + id + "?position=" + std::to_string(offset), chunk);
-        if (response.status != 204)
-            state.SkipWithError("chunk refused");
-        offset = (offset + chunk.size()) % (uint64_t { 256 } << 20);
+        auto const opened = root.send("POST", base);
+        auto const id = parse_json(opened.body).value_or(Json::object()).value("id", "");
+        for (uint64_t offset = 0; offset < render_size; offset += chunk.size()) {
+            if (root.send("PUT", base + "/" + id + "?position=" + std::to_string(offset), chunk).status != 204) {
+                state.SkipWithError("chunk refused");
+                return;
+            }
+        }
+        if (root.send("POST", base + "/" + id + "/finish").status != 201) {
+            state.SkipWithError("finish refused");
+            return;
+        }
+        state.PauseTiming();
+        for (auto const& entry : fs::directory_iterator(root.channel / "1. Відео 1"))
+            if (entry.path().extension() == ".mp4")
+                fs::remove(entry.path());
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * chunk.size()));
-    root.send("DELETE", base + "/" + id);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * render_size));
 }
-BENCHMARK(BM_UploadChunk16MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadRender256MiB)->Unit(benchmark::kMillisecond);
 
 // A 2 GiB render (sparse): an open range answers at most 8 MiB, a closed one only itself,
 // so memory stays flat whatever the file's size.

@@ -6,9 +6,11 @@
 # the same holds: a folder may include those before it on its line (i18n reads with json,
 # platform writes with files), so no two folders ever include each other.
 set(MORVANE_LAYERS
+  "text"
   "error"
   "json i18n"
   "files platform"
+  "net"
   "http"
   "config"
   "scenes"

@@ -3,7 +3,7 @@
 // What every target shares: the input as text, and a check whose failure ends the run as
 // a crash, so that libFuzzer keeps the input that broke a promise of the code under test.
 
-#include "files/utf8_repair.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // "scenes" and "prompts" are checked as a save request's are, and so is the document
 // itself as either.
 
-#include "files/unicode_text.hpp"
 #include "fuzz_check.hpp"
 #include "scenes/scene_checks.hpp"
+#include "text/unicode_text.hpp"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The pasted answer of the AI chat read into scene prompts.
 
-#include "files/unicode_text.hpp"
 #include "fuzz_check.hpp"
 #include "scenes/scene_script.hpp"
+#include "text/unicode_text.hpp"
 
 using namespace morvane;
 

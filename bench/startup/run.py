@@ -3,12 +3,15 @@
 bare WebKitGTK window loading a static page with the same text, both under one Xvfb on this
 machine.
 
-    bench/startup/run.py [build/bin/morvane] [--runs N]
+    bench/startup/run.py [build/bin/morvane] [--runs N] [--videos N]
 
 Each program reports the moment once its page holds the header's text, its typefaces have
 loaded and two animation frames have run (the program does so when MORVANE_TRACE_STARTUP is
-set). The aim is a median within 1.3 x the bare window's."""
+set). The aim is a median within 1.3 x the bare window's. With --videos the program's settings
+name a channels folder of that many video folders (100 to a channel), each holding the
+leftovers of a killed run, so that the start-up's sweep of them is part of what is timed."""
 import argparse
+import json
 import os
 import shlex
 import statistics
@@ -36,6 +39,22 @@ def build_bare(out):
     subprocess.run(["g++", "-O2", "-o", str(out), str(here / "bare_view.cpp"), *shlex.split(flags)], check=True)
 
 
+def make_channels(home, videos):
+    root = Path(home) / "channels"
+    for number in range(videos):
+        folder = root / f"Channel {number // 100 + 1}" / f"{number % 100 + 1}. Video"
+        folder.mkdir(parents=True)
+        (folder / "settings.json").write_text("{}")
+        (folder / "script.txt").write_text("A script.")
+        old = time.time() - 2 * 3600
+        for name in (".settings.json.0123456789abcdef.tmp", ".render-" + "0" * 32 + ".part"):
+            (folder / name).write_bytes(b"left over")
+            os.utime(folder / name, (old, old))
+    config = Path(home) / ".config" / "com.morvane.studio"
+    config.mkdir(parents=True)
+    (config / "config.json").write_text(json.dumps({"baseFolder": str(root)}))
+
+
 def header_drawn_ms(command, env):
     """Wall time from spawning the process to its header-drawn line."""
     began = time.monotonic()
@@ -54,9 +73,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?", default=str(here.parent.parent / "build/bin/morvane"))
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--videos", type=int, default=0)
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="morvane-startup-") as home:
+        if args.videos:
+            make_channels(home, args.videos)
         bare = Path(home) / "bare-view"
         build_bare(bare)
         xvfb, display = start_xvfb()

@@ -7,6 +7,7 @@
 #include "main/setup_app.hpp"
 
 #include <brotli/encode.h>
+#include <string_view>
 
 using namespace morvane;
 
@@ -44,5 +45,7 @@ int main(int argc, char** argv)
     HostBuilder builder;
     builder.setup([] { return setup_app(SetupOptions { .base_url = std::string(api_base_url) }); });
     builder.api_scheme(spawn_api_request);
-    return builder.run(build_app_context(records), std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    // Started by WebDriver alone, which passes "--automation".
+    bool const automation = argc > 1 && std::string_view(argv[1]) == "--automation";
+    return builder.run(build_app_context(records), HostOptions { .automation = automation });
 }

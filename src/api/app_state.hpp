@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace morvane {
 
@@ -34,6 +35,7 @@ struct PendingUpload {
     std::filesystem::path part_path;
     std::mutex lock;
     UniqueFd file; // under `lock`; open for reading and writing, closed once finished or discarded
+    bool write_failed { false }; // under `lock`; the file may lack bytes the page sent, so it is never stored
     std::atomic<std::chrono::steady_clock::time_point> last_activity;
 };
 
@@ -57,6 +59,9 @@ struct AppState {
     std::shared_ptr<PendingUploads> uploads;
     ServiceEndpoints endpoints;
     std::filesystem::path data_dir;
+    // Start-up's work that goes on beside the first requests; stopped and joined first when
+    // the state goes.
+    std::jthread background_sweep;
 };
 
 }

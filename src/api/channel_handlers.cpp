@@ -2,13 +2,13 @@
 
 #include "api/channel_json.hpp"
 #include "api/form_checks.hpp"
-#include "files/unicode_text.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
 #include "store/channel_creation.hpp"
 #include "store/channels.hpp"
 #include "store/storage_root.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "api/channel_json.hpp"
 
-#include "files/rfc3339.hpp"
+#include "text/rfc3339.hpp"
 
 namespace morvane {
 

@@ -1,12 +1,12 @@
 #include "api/channel_settings_handlers.hpp"
 
-#include "files/unicode_text.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
 #include "platform/uuid.hpp"
 #include "store/channels.hpp"
 #include "store/storage_root.hpp"
+#include "text/unicode_text.hpp"
 
 #include <charconv>
 #include <unordered_set>

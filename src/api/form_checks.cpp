@@ -1,10 +1,10 @@
 #include "api/form_checks.hpp"
 
 #include "files/file_types.hpp"
-#include "files/unicode_text.hpp"
 #include "http/file_response.hpp"
 #include "i18n/translate.hpp"
 #include "store/identifiers.hpp"
+#include "text/unicode_text.hpp"
 
 #include <sys/stat.h>
 

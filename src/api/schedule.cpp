@@ -2,11 +2,11 @@
 
 #include "api/channel_json.hpp"
 #include "api/video_json.hpp"
-#include "files/rfc3339.hpp"
 #include "http/responses.hpp"
 #include "store/channels.hpp"
 #include "store/storage_root.hpp"
 #include "store/videos.hpp"
+#include "text/rfc3339.hpp"
 
 namespace morvane {
 

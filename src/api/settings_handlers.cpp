@@ -2,11 +2,11 @@
 
 #include "api/legal_texts.hpp"
 #include "config/config_format.hpp"
-#include "files/unicode_text.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
 #include "platform/uuid.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -35,16 +35,11 @@ namespace {
         return std::string(trim_unicode(text_field(object, key)));
     }
 
-    // The folder itself must not be a symbolic link; a trailing "/" would make lstat follow one.
+    // Links are followed: a channels folder kept on another disk is often reached through one.
     Result<void> check_base_folder(std::string const& folder)
     {
-        if (folder.empty())
-            return {};
-        std::string_view own(folder);
-        while (own.size() > 1 && own.ends_with('/'))
-            own.remove_suffix(1);
         std::error_code error;
-        if (std::filesystem::symlink_status(own, error).type() == std::filesystem::file_type::directory)
+        if (folder.empty() || std::filesystem::is_directory(folder, error))
             return {};
         return std::unexpected(AppError::validation(translate("folderMissing"), "baseFolder"));
     }

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -102,34 +103,39 @@ namespace {
         return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     }
 
-    // ".<kind>-<32 hex digits>.part", the names this module gives its part files. A
-    // finished transcription upload's part file belongs to its job, which may run for longer
-    // than the idle limit and deletes the file itself, so that kind is never matched.
-    std::optional<std::string> part_file_upload_id(std::string_view name)
+    struct PartFileName {
+        UploadKind kind;
+        std::string id;
+    };
+
+    // ".<kind>-<32 hex digits>.part", the names this module gives its part files.
+    std::optional<PartFileName> parse_part_file_name(std::string_view name)
     {
-        for (auto kind : { UploadKind::Render, UploadKind::MergedAudio }) {
+        for (auto kind : { UploadKind::Render, UploadKind::MergedAudio, UploadKind::TranscribeAudio }) {
             std::string const prefix = "." + std::string(upload_kind_name(kind)) + "-";
             if (name.size() == prefix.size() + 32 + 5 && name.starts_with(prefix) && name.ends_with(".part")) {
                 auto id = name.substr(prefix.size(), 32);
                 if (is_lower_hex(id))
-                    return std::string(id);
+                    return PartFileName { kind, std::string(id) };
             }
         }
         return std::nullopt;
     }
 
-    // Part files that no registered upload owns and that have not changed for longer than
-    // the idle limit: what a finish that failed, or a program that ended mid-upload, left.
-    void remove_stale_part_files(std::unordered_set<std::string> const& registered, fs::path const& folder)
+    // The part files of `folder` that have not changed for longer than the idle limit before
+    // `now` and that `owned` does not claim.
+    template<typename Owned>
+    void remove_old_part_files(fs::path const& folder, fs::file_time_type now, Owned const& owned)
     {
         std::error_code error;
-        auto const now = fs::file_time_type::clock::now();
-        for (auto const& entry : fs::directory_iterator(folder, error)) {
-            auto const id = part_file_upload_id(entry.path().filename().string());
-            if (!id || registered.contains(*id))
+        fs::directory_iterator entries(folder, error);
+        for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+            auto const& entry = *entries;
+            auto const part = parse_part_file_name(entry.path().filename().native());
+            if (!part || owned(*part))
                 continue;
             std::error_code status_error;
-            if (!entry.is_regular_file(status_error))
+            if (!fs::is_regular_file(entry.symlink_status(status_error)))
                 continue;
             auto const written = entry.last_write_time(status_error);
             if (!status_error && now - written > upload_idle_limit)
@@ -177,6 +183,11 @@ std::string_view upload_kind_name(UploadKind kind)
     return "render";
 }
 
+void remove_stale_part_files(fs::path const& folder, fs::file_time_type now)
+{
+    remove_old_part_files(folder, now, [](PartFileName const&) { return false; });
+}
+
 std::optional<uint64_t> parse_upload_position(std::string_view text)
 {
     if (text.starts_with('+'))
@@ -200,8 +211,14 @@ Result<HttpResponse> begin_upload(AppState const& state, fs::path const& root, s
 
     auto const id = random_uuid_simple();
     auto const folder = TRY(video_dir(root, channel_id, video_id));
-    // An upload registered after this look has a fresh part file, which the sweep leaves alone.
-    remove_stale_part_files(registered_ids(registry), folder);
+    // Left by a finish that failed on an earlier run, or by a program that ended mid-upload.
+    // An upload registered after this look has a fresh part file, which the sweep leaves
+    // alone. A finished transcription upload's part file belongs to its job, which may run
+    // for longer than the idle limit and deletes the file itself.
+    remove_old_part_files(
+        folder, fs::file_time_type::clock::now(), [registered = registered_ids(registry)](PartFileName const& part) {
+            return part.kind == UploadKind::TranscribeAudio || registered.contains(part.id);
+        });
     auto const part = folder / ("." + std::string(upload_kind_name(kind)) + "-" + id + ".part");
     UniqueFd file(::open(part.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!file.valid())
@@ -242,7 +259,10 @@ Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& r
     std::lock_guard const guard(upload->lock);
     if (!upload->file.valid()) // finished or discarded since the look-up
         return std::unexpected(upload_not_found(kind));
-    TRY(write_at(upload->file.get(), body, *position));
+    if (auto written = write_at(upload->file.get(), body, *position); !written) {
+        upload->write_failed = true;
+        return std::unexpected(written.error());
+    }
     upload->last_activity = Clock::now();
     return no_content();
 }
@@ -253,7 +273,17 @@ Result<fs::path> finish_upload(AppState const& state, std::string_view channel_i
     auto const upload = find_upload(*state.uploads, channel_id, video_id, upload_id, kind, Lookup::Take);
     if (!upload)
         return std::unexpected(upload_not_found(kind));
-    auto const fd = close_upload(*upload).release();
+    auto file = close_upload(*upload);
+    // A chunk that could not be written (a full disk), or no chunk at all, leaves a file
+    // that would pass for the whole one: a cut video, an empty MP4. No write can come after
+    // the close, so the flag is settled.
+    struct stat file_status { };
+    if (upload->write_failed || ::fstat(file.get(), &file_status) != 0 || file_status.st_size == 0) {
+        file.reset();
+        remove_quietly(upload->part_path);
+        return std::unexpected(AppError::bad_request(translate("uploadIncomplete")));
+    }
+    auto const fd = file.release();
     bool const synced = ::fsync(fd) == 0;
     auto const sync_error = last_error();
     bool const closed = ::close(fd) == 0;

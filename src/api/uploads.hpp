@@ -35,6 +35,8 @@ Result<HttpResponse> put_upload_chunk(AppState const& state, ApiRequest const& r
     std::string_view video_id, std::string_view upload_id, UploadKind kind);
 
 // Takes the upload out of the registry, flushes and closes its part file and gives its path.
+// An upload that received no byte, or one of whose chunks failed to be written, is refused
+// with `uploadIncomplete` and its part file deleted.
 Result<std::filesystem::path> finish_upload(AppState const& state, std::string_view channel_id,
     std::string_view video_id, std::string_view upload_id, UploadKind kind);
 
@@ -48,6 +50,10 @@ Result<HttpResponse> finish_render_upload(AppState const& state, std::filesystem
 Result<HttpResponse> finish_merged_upload(AppState const& state, ApiRequest const& request,
     std::filesystem::path const& root, std::string_view channel_id, std::string_view video_id,
     std::string_view upload_id);
+
+// The part files of every kind in `folder` that have not changed for longer than the idle
+// limit before `now`: what a program that was killed mid-upload left behind.
+void remove_stale_part_files(std::filesystem::path const& folder, std::filesystem::file_time_type now);
 
 // The `position` value: an optional "+" and ASCII digits, at most 2^64 - 1; else none.
 std::optional<uint64_t> parse_upload_position(std::string_view text);

@@ -1,10 +1,10 @@
 #include "api/video_form.hpp"
 
 #include "api/form_checks.hpp"
-#include "files/unicode_text.hpp"
 #include "http/request_body.hpp"
 #include "i18n/translate.hpp"
 #include "scenes/scene_checks.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morvane {
 

@@ -6,14 +6,14 @@
 #include "files/file_io.hpp"
 #include "files/file_types.hpp"
 #include "files/name_parts.hpp"
-#include "files/natural_order.hpp"
-#include "files/unicode_text.hpp"
 #include "http/file_response.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
 #include "store/video_media.hpp"
 #include "store/videos.hpp"
+#include "text/natural_order.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 

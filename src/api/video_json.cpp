@@ -34,6 +34,25 @@ namespace {
         return value ? Json(*value) : Json(nullptr);
     }
 
+    // A video's media file: the fields every kind begins with, the kind's `own` ones, then
+    // its address and creation time.
+    Json media_record(AppState const& state, MediaFile const& file, std::string_view channel_id,
+        std::string_view video_id, std::string_view kind, Json own)
+    {
+        Json record {
+            { "id", file.id },
+            { "videoId", video_id },
+            { "name", file_stem(file.name) },
+            { "type", file.mime },
+            { "size", file.size },
+        };
+        for (auto& [key, value] : own.items())
+            record[key] = std::move(value);
+        record["url"] = file_url(state, channel_id, video_id, kind, file);
+        record["createdAt"] = file.created_at;
+        return record;
+    }
+
 }
 
 Json video_json(AppState const& state, VideoSummary const& video)
@@ -67,48 +86,27 @@ Json audio_json(AppState const& state, MediaFile const& file, std::string_view c
         for (auto const& source : merged_sources)
             merged_from.push_back(std::string(file_stem(source)));
     }
-    return Json {
-        { "id", file.id },
-        { "videoId", video_id },
-        { "name", file_stem(file.name) },
-        { "type", file.mime },
-        { "size", file.size },
-        { "duration", nullptr },
-        { "source", merged ? "merged" : "original" },
-        { "mergedFrom", std::move(merged_from) },
-        { "url", file_url(state, channel_id, video_id, "/audio", file) },
-        { "createdAt", file.created_at },
-    };
+    return media_record(state, file, channel_id, video_id, "/audio",
+        Json {
+            { "duration", nullptr },
+            { "source", merged ? "merged" : "original" },
+            { "mergedFrom", std::move(merged_from) },
+        });
 }
 
 Json image_json(
     AppState const& state, SizedMediaFile const& image, std::string_view channel_id, std::string_view video_id)
 {
-    auto const& file = image.file;
-    return Json {
-        { "id", file.id },
-        { "videoId", video_id },
-        { "name", file_stem(file.name) },
-        { "type", file.mime },
-        { "size", file.size },
-        { "width", optional_number(image.size ? std::optional(image.size->width) : std::nullopt) },
-        { "height", optional_number(image.size ? std::optional(image.size->height) : std::nullopt) },
-        { "url", file_url(state, channel_id, video_id, "/images", file) },
-        { "createdAt", file.created_at },
-    };
+    return media_record(state, image.file, channel_id, video_id, "/images",
+        Json {
+            { "width", optional_number(image.size ? std::optional(image.size->width) : std::nullopt) },
+            { "height", optional_number(image.size ? std::optional(image.size->height) : std::nullopt) },
+        });
 }
 
 Json clip_json(AppState const& state, MediaFile const& file, std::string_view channel_id, std::string_view video_id)
 {
-    return Json {
-        { "id", file.id },
-        { "videoId", video_id },
-        { "name", file_stem(file.name) },
-        { "type", file.mime },
-        { "size", file.size },
-        { "url", file_url(state, channel_id, video_id, "/videos", file) },
-        { "createdAt", file.created_at },
-    };
+    return media_record(state, file, channel_id, video_id, "/videos", Json::object());
 }
 
 Json render_json(AppState const& state, MediaFile const& file, std::string_view channel_id, std::string_view video_id)

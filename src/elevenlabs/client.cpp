@@ -55,7 +55,7 @@ Result<HttpAnswer> send_with_key(HttpClient& http, OutgoingRequest request, std:
 
 Result<Json> elevenlabs_get_json(ElevenLabsClient const& client, std::string_view key, std::string_view path)
 {
-    auto http = HttpClient::create(client.limits().request);
+    auto http = HttpClient::create({ .total = client.limits().request });
     if (!http)
         return std::unexpected(AppError::internal(http.error()));
 

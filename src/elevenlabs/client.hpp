@@ -3,8 +3,8 @@
 // The one place that talks to the ElevenLabs web API: key lookup, the key header, and
 // GET requests answered as JSON.
 
-#include "elevenlabs/http_client.hpp"
 #include "error/app_error.hpp"
+#include "net/http_client.hpp"
 
 #include "json/json.hpp"
 #include <chrono>

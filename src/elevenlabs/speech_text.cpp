@@ -1,6 +1,6 @@
 #include "elevenlabs/speech_text.hpp"
 
-#include "files/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "elevenlabs/form_encoding.hpp"
 #include "elevenlabs/speech_text.hpp"
 #include "elevenlabs/wav.hpp"
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
+#include "text/unicode_text.hpp"
 
 #include <array>
 #include <cmath>
@@ -74,7 +74,7 @@ Json speech_body(SpeechRequest const& request, std::vector<std::string> const& c
 Result<std::string> elevenlabs_text_to_speech(ElevenLabsClient const& client, std::string_view key,
     SpeechRequest const& request, std::vector<std::string> const& chunks, uint32_t& rate)
 {
-    auto http = HttpClient::create(client.limits().speech);
+    auto http = HttpClient::create({ .total = client.limits().speech });
     if (!http)
         return std::unexpected(AppError::internal(http.error()));
 

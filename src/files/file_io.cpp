@@ -3,6 +3,7 @@
 #include "files/temporary_files.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -138,12 +139,24 @@ namespace {
                 return fail(last_error());
             return {};
         }
-        // A hard link fails when the target exists, where a rename would replace it.
-        auto const linked = ::link(temporary.c_str(), target.c_str()) == 0 ? std::error_code() : last_error();
-        ::unlink(temporary.c_str());
-        return linked;
+        if (auto error = rename_no_replace(temporary, target))
+            return fail(error);
+        return {};
     }
 
+}
+
+std::error_code rename_no_replace(std::filesystem::path const& from, std::filesystem::path const& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return last_error();
+    // A hard link fails when the target exists, where a plain rename would replace it.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return last_error();
+    ::unlink(from.c_str());
+    return {};
 }
 
 std::expected<std::string, std::error_code> read_file_bytes(std::filesystem::path const& path)

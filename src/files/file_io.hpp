@@ -27,4 +27,8 @@ Result<void> write_file_atomically(std::filesystem::path const& target, std::str
 std::error_code create_file_exclusively(
     std::filesystem::path const& target, std::string_view bytes, mode_t mode = 0666);
 
+// rename(2) that never replaces an existing target: std::errc::file_exists then, and `from`
+// stays where it was.
+std::error_code rename_no_replace(std::filesystem::path const& from, std::filesystem::path const& to);
+
 }

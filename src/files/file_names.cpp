@@ -1,7 +1,7 @@
 #include "files/file_names.hpp"
 
 #include "files/name_parts.hpp"
-#include "files/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 #include <system_error>
 #include <unicode/utf8.h>
@@ -12,6 +12,9 @@ namespace morvane {
 namespace {
 
     constexpr std::size_t max_sanitized_chars = 120;
+
+    // A name that keeps being taken between the look and the store must not spin forever.
+    constexpr int max_name_attempts = 100;
 
     bool is_replaced_by_blank(char32_t c)
     {
@@ -70,13 +73,6 @@ namespace {
         return prefix && lowered.back() >= '0' && lowered.back() <= '9';
     }
 
-    bool entry_exists(std::filesystem::path const& path)
-    {
-        std::error_code error;
-        auto const status = std::filesystem::symlink_status(path, error);
-        return !error && status.type() != std::filesystem::file_type::not_found;
-    }
-
 }
 
 bool fits_file_name_limit(std::string_view name)
@@ -119,6 +115,13 @@ std::string sanitize_file_name(std::string_view text, std::string_view fallback)
     return encode(joined);
 }
 
+bool name_taken(std::filesystem::path const& path)
+{
+    std::error_code error;
+    auto const status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
 std::string unique_file_name(std::filesystem::path const& folder, std::string_view wanted)
 {
     std::string_view const extension = file_extension(wanted);
@@ -134,9 +137,24 @@ std::string unique_file_name(std::filesystem::path const& folder, std::string_vi
         return name;
     };
     std::string name = candidate({});
-    for (uint64_t counter = 2; entry_exists(folder / name); ++counter)
+    for (uint64_t counter = 2; name_taken(folder / name); ++counter)
         name = candidate(" (" + std::to_string(counter) + ")");
     return name;
+}
+
+Result<std::string> store_under_free_name(
+    std::filesystem::path const& folder, std::string_view wanted, FilePlacer const& place, FreeNamePicker pick)
+{
+    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+        auto name = pick(folder, wanted);
+        auto const error = place(folder / name);
+        if (error == std::errc::file_exists)
+            continue;
+        if (error)
+            return std::unexpected(internal_from_io(error));
+        return name;
+    }
+    return std::unexpected(AppError::internal("no free file name for " + std::string(wanted)));
 }
 
 }

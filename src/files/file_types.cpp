@@ -1,7 +1,7 @@
 #include "files/file_types.hpp"
 
 #include "files/name_parts.hpp"
-#include "files/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "files/folders.hpp"
 
-#include "files/timestamp.hpp"
-#include "files/utf8_repair.hpp"
+#include "text/rfc3339.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "files/text_file.hpp"
 
 #include "files/file_io.hpp"
-#include "files/utf8_repair.hpp"
+#include "text/utf8_repair.hpp"
 
 #include "json/json.hpp"
 

@@ -6,11 +6,11 @@
 #include "api/app_state.hpp"
 #include "host/rules/app_context.hpp"
 #include "http/message.hpp"
+#include "platform/instance_lock.hpp"
 
 #include <expected>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 
 namespace morvane {
@@ -22,20 +22,29 @@ using SchemeResponder = std::move_only_function<void(HttpResponse)>;
 // every api request is answered with.
 using SetupHook = std::function<std::expected<std::shared_ptr<AppState>, std::string>()>;
 using ApiSchemeHandler = std::function<void(std::shared_ptr<AppState const>, HttpRequest, SchemeResponder)>;
+// Runs first of all, before the display is opened: the lock that this program holds while it
+// runs, or the program already running on the same data, which is asked to show its window
+// while this one ends.
+using InstanceHook = std::function<std::expected<InstanceClaim, std::string>()>;
+
+struct HostOptions {
+    bool automation = false; // WebDriver's automation mode: its session makes the main view
+};
 
 class HostBuilder {
 public:
     HostBuilder& setup(SetupHook hook);
     HostBuilder& api_scheme(ApiSchemeHandler handler);
+    HostBuilder& single_instance(InstanceHook hook);
 
     // Builds the host from the context and runs it until the main window closes. Returns
-    // the process exit status. `args` are the program's arguments after its name; only
-    // "--automation" (WebDriver) is understood.
-    int run(AppContext context, std::span<char* const> args);
+    // the process exit status.
+    int run(AppContext context, HostOptions options);
 
 private:
     SetupHook m_setup;
     ApiSchemeHandler m_api;
+    InstanceHook m_instance;
 };
 
 }

@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 #include <webkit/webkit.h>
@@ -25,6 +26,7 @@ struct HostRuntime {
     bool automation { false };
     bool trace_startup { false };
     gint64 started_us { 0 };
+    std::optional<InstanceLock> instance_lock; // held while the program runs
 
     GObjectPtr<WebKitWebContext> web_context;
     GObjectPtr<WebKitNetworkSession> network_session;
@@ -32,6 +34,9 @@ struct HostRuntime {
     // Owned by GTK's list of toplevels once shown; cleared when destroyed.
     GtkWindow* main_window { nullptr };
     WebKitWebView* main_view { nullptr };
+    // The window's close question while the page has not answered it, and its time limit.
+    GObjectPtr<GCancellable> close_question;
+    guint close_deadline { 0 };
     // Files the user dropped on the window, readable once by the page under their token.
     std::map<std::string, DroppedFile> drops;
     std::string page_script;

@@ -5,6 +5,7 @@
 
 #include "json/json.hpp"
 #include <iostream>
+#include <memory>
 
 namespace morvane {
 
@@ -47,36 +48,77 @@ namespace {
             gtk_window_destroy(GTK_WINDOW(root));
     }
 
-    void close_when_page_agrees(GObject* view, GAsyncResult* result, gpointer data)
+    // How long a busy page (one that renders a video) may take to answer a close question. A
+    // page that has not answered by then is taken as hung, and the window closes.
+    constexpr guint close_answer_limit_ms = 5000;
+
+    // One close question on its way to the page; the answer's callback owns it.
+    struct CloseQuestion {
+        HostRuntime& runtime;
+        GObjectPtr<GCancellable> cancellable;
+    };
+
+    void forget_close_question(HostRuntime& runtime)
+    {
+        if (runtime.close_deadline)
+            g_source_remove(runtime.close_deadline);
+        runtime.close_deadline = 0;
+        if (runtime.close_question)
+            g_cancellable_cancel(runtime.close_question.get());
+        runtime.close_question.reset();
+    }
+
+    gboolean close_unanswered(gpointer data)
     {
         auto& runtime = *static_cast<HostRuntime*>(data);
+        runtime.close_deadline = 0;
+        forget_close_question(runtime);
+        if (runtime.main_window)
+            gtk_window_destroy(runtime.main_window);
+        return G_SOURCE_REMOVE;
+    }
+
+    void close_when_page_agrees(GObject* view, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<CloseQuestion> question(static_cast<CloseQuestion*>(data));
         GError* error = nullptr;
         GObjectPtr<JSCValue> keeps(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
-        bool page_keeps_window = keeps && jsc_value_is_boolean(keeps.get()) && jsc_value_to_boolean(keeps.get());
         g_clear_error(&error);
+        // Past the limit the window has gone already, or is going.
+        if (g_cancellable_is_cancelled(question->cancellable.get()))
+            return;
+        auto& runtime = question->runtime;
+        forget_close_question(runtime);
+        bool page_keeps_window = keeps && jsc_value_is_boolean(keeps.get()) && jsc_value_to_boolean(keeps.get());
         if (!page_keeps_window && runtime.main_window)
             gtk_window_destroy(runtime.main_window);
     }
 
     // A close from the window manager asks the page first, as leaving it would: a page that
-    // cancels the before-unload event holds unsaved changes, gets the close request and closes
-    // the window itself if the user lets it go. The web view's own close attempt asks only a
-    // page the user has already touched, and under automation it accepts its question unasked,
-    // so the host asks through the page, which then asks in its own words in every case. A page
-    // that does not answer cannot ask, so it does not hold the window.
+    // cancels the before-unload event holds unsaved changes or a render, gets the close request
+    // and closes the window itself if the user lets it go. The web view's own close attempt asks
+    // only a page the user has already touched, and under automation it accepts its question
+    // unasked, so the host asks through the page, which then asks in its own words in every case.
+    // A page that does not answer within the limit cannot ask, so it does not hold the window.
     gboolean close_through_page(GtkWindow* window, gpointer data)
     {
         auto& runtime = *static_cast<HostRuntime*>(data);
-        if (!runtime.main_view || !webkit_web_view_get_is_web_process_responsive(runtime.main_view)) {
+        if (!runtime.main_view) {
             gtk_window_destroy(window);
             return TRUE;
         }
+        // The page has the question already; a second close waits for its answer.
+        if (runtime.close_question)
+            return TRUE;
         auto script = "(() => { const leaving = new Event('beforeunload', { cancelable: true });"
                       " window.dispatchEvent(leaving); if (!leaving.defaultPrevented) return false;"
                       " window.dispatchEvent(new Event("
             + to_compact_json(Json(std::string(close_request_event_name))) + ")); return true; })()";
-        webkit_web_view_evaluate_javascript(
-            runtime.main_view, script.c_str(), -1, nullptr, nullptr, nullptr, close_when_page_agrees, &runtime);
+        runtime.close_question.reset(g_cancellable_new());
+        auto* question = new CloseQuestion { runtime, retain(runtime.close_question.get()) };
+        runtime.close_deadline = g_timeout_add(close_answer_limit_ms, close_unanswered, &runtime);
+        webkit_web_view_evaluate_javascript(runtime.main_view, script.c_str(), -1, nullptr, nullptr,
+            question->cancellable.get(), close_when_page_agrees, question);
         return TRUE;
     }
 
@@ -88,6 +130,7 @@ namespace {
     void main_window_destroyed(GtkWidget*, gpointer data)
     {
         auto& runtime = *static_cast<HostRuntime*>(data);
+        forget_close_question(runtime);
         runtime.main_window = nullptr;
         runtime.main_view = nullptr;
         g_main_loop_quit(runtime.loop.get());

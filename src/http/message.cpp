@@ -1,6 +1,6 @@
 #include "http/message.hpp"
 
-#include "files/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 
 #include <algorithm>
 

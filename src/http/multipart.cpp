@@ -1,11 +1,11 @@
 #include "http/multipart.hpp"
 
-#include "files/ascii_case.hpp"
-#include "files/utf8_repair.hpp"
 #include "http/message.hpp"
 #include "http/mime_type.hpp"
 #include "http/text_decoding.hpp"
 #include "http/url_decoding.hpp"
+#include "text/ascii_case.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <cstring>
 #include <optional>

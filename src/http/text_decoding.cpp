@@ -1,7 +1,7 @@
 #include "http/text_decoding.hpp"
 
-#include "files/ascii_case.hpp"
-#include "files/utf8_repair.hpp"
+#include "text/ascii_case.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <algorithm>
 #include <array>

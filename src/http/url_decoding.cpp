@@ -1,6 +1,6 @@
 #include "http/url_decoding.hpp"
 
-#include "files/utf8_repair.hpp"
+#include "text/utf8_repair.hpp"
 
 namespace morvane {
 

@@ -4,6 +4,7 @@
 #include "api/api_bridge.hpp"
 #include "host/host.hpp"
 #include "host/rules/page_origin.hpp"
+#include "main/command_line.hpp"
 #include "main/setup_app.hpp"
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <optional>
 #include <pthread.h>
+#include <span>
 
 namespace morvane::embedded {
 AssetTable asset_table();
@@ -66,9 +68,18 @@ AppContext build_context_on_large_stack(AssetTable assets)
 
 int main(int argc, char** argv)
 {
+    auto options = parse_program_options(std::span<char const* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    if (!options) {
+        std::cerr << "morvane: " << options.error() << "\n"
+                  << "usage: morvane [--automation [--elevenlabs-base URL] [--uv-base URL]]\n";
+        return 2;
+    }
+    options->setup.base_url = std::string(api_base_url);
+
     HostBuilder builder;
-    builder.setup([] { return setup_app(SetupOptions { .base_url = std::string(api_base_url) }); });
+    builder.single_instance(claim_data_folder);
+    builder.setup([setup = std::move(options->setup)] { return setup_app(setup); });
     builder.api_scheme(spawn_api_request);
     auto context = build_context_on_large_stack(embedded::asset_table());
-    return builder.run(std::move(context), std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    return builder.run(std::move(context), HostOptions { .automation = options->automation });
 }

@@ -3,6 +3,7 @@
 #include "config/config.hpp"
 #include "files/temporary_files.hpp"
 #include "i18n/translate.hpp"
+#include "main/leftover_sweep.hpp"
 #include "platform/user_dirs.hpp"
 #include "store/storage_root.hpp"
 #include "store/videos.hpp"
@@ -45,6 +46,19 @@ namespace {
 
 }
 
+std::expected<InstanceClaim, std::string> claim_data_folder()
+{
+    auto data = user_data_dir();
+    if (!data)
+        return std::unexpected(data.error());
+    if (auto created = create_folder(*data, "data"); !created)
+        return std::unexpected(created.error());
+    auto claim = claim_instance(*data);
+    if (!claim)
+        return std::unexpected("cannot lock the data directory " + data->string() + ": " + claim.error().message());
+    return std::move(*claim);
+}
+
 std::expected<std::shared_ptr<AppState>, std::string> setup_app(SetupOptions options)
 {
     auto data = user_data_dir();
@@ -70,8 +84,10 @@ std::expected<std::shared_ptr<AppState>, std::string> setup_app(SetupOptions opt
     auto const now = std::filesystem::file_time_type::clock::now();
     for (auto const& folder : { *config, *data, state->transcription->home })
         remove_stale_temporaries(folder, now);
-    if (auto const root = storage_root(*state->config))
+    if (auto const root = storage_root(*state->config)) {
         remove_stale_channel_temporaries(*root);
+        state->background_sweep = start_video_leftover_sweep(*root, now);
+    }
 
     // Exactly "en" or "uk"; anything else keeps the language the process started with.
     auto language = current_config(*state->config).language;

@@ -4,7 +4,7 @@
 // start of the stem ("00-07", "1-02-03.5", "00：07") that equals a scene's start, or else
 // the first number in the stem ("3", "scene 3") that equals a scene's number.
 
-#include "scenes/regex.hpp"
+#include "text/regex.hpp"
 
 #include "json/json.hpp"
 #include <array>

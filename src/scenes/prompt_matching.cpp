@@ -1,8 +1,8 @@
 #include "scenes/prompt_matching.hpp"
 
-#include "files/unicode_text.hpp"
-#include "scenes/regex.hpp"
 #include "scenes/scene.hpp"
+#include "text/regex.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "scenes/scene.hpp"
 
-#include "scenes/regex.hpp"
+#include "text/regex.hpp"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "scenes/scene_checks.hpp"
 
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
+#include "text/unicode_text.hpp"
 
 #include <array>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "scenes/scene_list.hpp"
 
-#include "files/ascii_case.hpp"
 #include "files/file_names.hpp"
 #include "files/name_parts.hpp"
 #include "scenes/media_matching.hpp"
+#include "text/ascii_case.hpp"
 
 #include <algorithm>
 #include <unordered_map>

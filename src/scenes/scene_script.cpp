@@ -1,9 +1,9 @@
 #include "scenes/scene_script.hpp"
 
-#include "files/ascii_case.hpp"
-#include "files/unicode_text.hpp"
-#include "files/utf8_repair.hpp"
-#include "scenes/regex.hpp"
+#include "text/ascii_case.hpp"
+#include "text/regex.hpp"
+#include "text/unicode_text.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <algorithm>
 #include <charconv>

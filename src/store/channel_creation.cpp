@@ -2,12 +2,12 @@
 
 #include "files/file_names.hpp"
 #include "files/json_file.hpp"
-#include "files/timestamp.hpp"
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
 #include "store/identifiers.hpp"
 #include "store/settings_lock.hpp"
 #include "store/storage_root.hpp"
+#include "text/rfc3339.hpp"
+#include "text/unicode_text.hpp"
 
 #include <cerrno>
 #include <sys/stat.h>

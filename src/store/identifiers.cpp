@@ -1,8 +1,8 @@
 #include "store/identifiers.hpp"
 
-#include "files/utf8_repair.hpp"
 #include "i18n/translate.hpp"
 #include "platform/base64.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <array>
 #include <openssl/sha.h>

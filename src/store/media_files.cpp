@@ -1,9 +1,9 @@
 #include "store/media_files.hpp"
 
 #include "files/folders.hpp"
-#include "files/timestamp.hpp"
-#include "files/utf8_repair.hpp"
 #include "store/identifiers.hpp"
+#include "text/rfc3339.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <system_error>
 

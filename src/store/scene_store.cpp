@@ -6,7 +6,6 @@
 #include "files/json_file.hpp"
 #include "files/name_parts.hpp"
 #include "files/text_file.hpp"
-#include "files/unicode_text.hpp"
 #include "scenes/media_matching.hpp"
 #include "scenes/prompt_matching.hpp"
 #include "scenes/scene_list.hpp"
@@ -15,6 +14,7 @@
 #include "store/storage_root.hpp"
 #include "store/video_media.hpp"
 #include "store/videos.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 
@@ -24,21 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    // A name that keeps being taken between the look and the store must not spin forever.
-    constexpr int max_name_attempts = 100;
-
     // " (" + the longest 64-bit counter + ")".
     constexpr std::size_t max_counter_bytes = 23;
 
     Result<Json> read_settings(fs::path const& folder)
     {
         return TRY(read_json_object_file(settings_path(folder))).value_or(Json::object());
-    }
-
-    bool name_taken(fs::path const& path)
-    {
-        std::error_code error;
-        return fs::exists(fs::symlink_status(path, error));
     }
 
     Result<void> remove_file(fs::path const& path)
@@ -172,17 +163,10 @@ Result<SizedMediaFile> save_gallery_image(fs::path const& root, std::string_view
         return std::unexpected(internal_from_io(error));
 
     std::string const wanted = gallery_stored_stem(uploaded_name, mime) + std::string(extension_from_mime(mime));
-    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        auto const name = unique_file_name(folder, wanted);
-        auto const stored = create_file_exclusively(folder / name, bytes);
-        if (stored == std::errc::file_exists)
-            continue;
-        if (stored)
-            return std::unexpected(internal_from_io(stored));
-        TRY(refresh_scene_media(root, channel_id, video_id));
-        return read_image_size(TRY(find_media_file(folder, image_mime_from_extension, media_id(name), "image")));
-    }
-    return std::unexpected(AppError::internal("no free file name for " + wanted));
+    auto const name = TRY(store_under_free_name(
+        folder, wanted, [&](fs::path const& target) { return create_file_exclusively(target, bytes); }));
+    TRY(refresh_scene_media(root, channel_id, video_id));
+    return read_image_size(TRY(find_media_file(folder, image_mime_from_extension, media_id(name), "image")));
 }
 
 Result<void> delete_image_file(

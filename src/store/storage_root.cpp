@@ -2,8 +2,8 @@
 
 #include "files/folders.hpp"
 #include "files/temporary_files.hpp"
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
+#include "text/unicode_text.hpp"
 
 namespace morvane {
 

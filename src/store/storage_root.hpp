@@ -21,8 +21,8 @@ Result<std::filesystem::path> storage_root(ConfigStore const& config);
 Result<std::vector<std::string>> check_storage_root(std::filesystem::path const& root);
 
 // The start-up sweep of what interrupted writes left: the root's and each channel folder's
-// stale temporaries. Video folders are swept when they are next written, so that a start
-// costs one listing per channel, not one per video. A missing root is no error.
+// stale temporaries. The video folders, one listing each, are swept beside the start-up,
+// not here. A missing root is no error.
 void remove_stale_channel_temporaries(std::filesystem::path const& root);
 
 // The settings file of a folder of the channels folder (the root, a channel or a video).

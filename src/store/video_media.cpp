@@ -6,12 +6,12 @@
 #include "files/file_types.hpp"
 #include "files/json_file.hpp"
 #include "files/name_parts.hpp"
-#include "files/natural_order.hpp"
-#include "files/timestamp.hpp"
 #include "i18n/translate.hpp"
 #include "store/identifiers.hpp"
 #include "store/storage_root.hpp"
 #include "store/videos.hpp"
+#include "text/natural_order.hpp"
+#include "text/rfc3339.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,23 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    // A name that keeps being taken between the look and the store must not spin forever.
-    constexpr int max_name_attempts = 100;
-
-    std::error_code last_error()
-    {
-        return { errno, std::generic_category() };
-    }
-
-    bool name_taken(fs::path const& path)
-    {
-        std::error_code error;
-        return fs::exists(fs::symlink_status(path, error));
-    }
-
     // The first free name for an ordinary upload. The joined audio's name is never handed
     // out, present or not, so a later join cannot replace the user's own file.
-    std::string free_upload_name(fs::path const& folder, std::string const& wanted)
+    std::string free_upload_name(fs::path const& folder, std::string_view wanted)
     {
         auto name = unique_file_name(folder, wanted);
         if (name != merged_audio_name)
@@ -52,20 +38,6 @@ namespace {
             if (!name_taken(folder / name))
                 return name;
         }
-    }
-
-    // rename(2) that refuses to replace an existing target; file systems without the flag
-    // get the same effect from link and unlink.
-    std::error_code rename_no_replace(fs::path const& from, fs::path const& to)
-    {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return {};
-        if (errno != EINVAL && errno != ENOSYS)
-            return last_error();
-        if (::link(from.c_str(), to.c_str()) != 0)
-            return last_error();
-        ::unlink(from.c_str());
-        return {};
     }
 
 }
@@ -177,16 +149,10 @@ Result<MediaFile> store_audio_in_folder(
     fs::path const& folder, std::string_view file_name, std::string_view extension, std::string_view bytes)
 {
     std::string const wanted = sanitize_file_name(file_stem(file_name), "Аудіо") + std::string(extension);
-    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        auto const name = free_upload_name(folder, wanted);
-        auto const error = create_file_exclusively(folder / name, bytes);
-        if (error == std::errc::file_exists)
-            continue;
-        if (error)
-            return std::unexpected(internal_from_io(error));
-        return find_media_file(folder, audio_mime_from_extension, media_id(name), "audio");
-    }
-    return std::unexpected(AppError::internal("no free file name for " + wanted));
+    auto const name = TRY(store_under_free_name(
+        folder, wanted, [&](fs::path const& target) { return create_file_exclusively(target, bytes); },
+        free_upload_name));
+    return find_media_file(folder, audio_mime_from_extension, media_id(name), "audio");
 }
 
 Result<MediaFile> store_audio_file(fs::path const& root, std::string_view channel_id, std::string_view video_id,
@@ -200,16 +166,9 @@ Result<MediaFile> store_render(
 {
     auto const video = TRY(get_video(root, channel_id, video_id));
     std::string const wanted = sanitize_file_name(video.title, "Відео") + ".mp4";
-    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        auto const name = unique_file_name(video.path, wanted);
-        auto const error = rename_no_replace(part_file, video.path / name);
-        if (error == std::errc::file_exists)
-            continue;
-        if (error)
-            return std::unexpected(internal_from_io(error));
-        return find_media_file(video.path, video_mime_from_extension, media_id(name), "videoFile");
-    }
-    return std::unexpected(AppError::internal("no free file name for " + wanted));
+    auto const name = TRY(store_under_free_name(
+        video.path, wanted, [&](fs::path const& target) { return rename_no_replace(part_file, target); }));
+    return find_media_file(video.path, video_mime_from_extension, media_id(name), "videoFile");
 }
 
 Result<MediaFile> store_merged_audio(fs::path const& root, std::string_view channel_id, std::string_view video_id,

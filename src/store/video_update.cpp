@@ -1,9 +1,9 @@
 #include "files/json_file.hpp"
 #include "files/text_file.hpp"
-#include "files/timestamp.hpp"
 #include "store/scene_store.hpp"
 #include "store/storage_root.hpp"
 #include "store/videos.hpp"
+#include "text/rfc3339.hpp"
 
 namespace morvane {
 

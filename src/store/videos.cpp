@@ -3,17 +3,17 @@
 #include "files/file_names.hpp"
 #include "files/folders.hpp"
 #include "files/json_file.hpp"
-#include "files/natural_order.hpp"
 #include "files/text_file.hpp"
-#include "files/timestamp.hpp"
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
-#include "scenes/regex.hpp"
 #include "store/channels.hpp"
 #include "store/identifiers.hpp"
 #include "store/settings_lock.hpp"
 #include "store/settings_repair.hpp"
 #include "store/storage_root.hpp"
+#include "text/natural_order.hpp"
+#include "text/regex.hpp"
+#include "text/rfc3339.hpp"
+#include "text/unicode_text.hpp"
 
 #include <algorithm>
 #include <charconv>

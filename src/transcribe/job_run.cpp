@@ -1,9 +1,9 @@
 #include "transcribe/job_run.hpp"
 
 #include "files/file_io.hpp"
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
 #include "store/videos.hpp"
+#include "text/unicode_text.hpp"
 #include "transcribe/gpu_probe.hpp"
 #include "transcribe/transcription_state.hpp"
 #include "transcribe/uv_archive.hpp"

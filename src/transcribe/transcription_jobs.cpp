@@ -1,8 +1,8 @@
 #include "transcribe/transcription_jobs.hpp"
 
-#include "files/timestamp.hpp"
 #include "i18n/translate.hpp"
 #include "platform/uuid.hpp"
+#include "text/rfc3339.hpp"
 #include "transcribe/child_slot.hpp"
 #include "transcribe/job_run.hpp"
 

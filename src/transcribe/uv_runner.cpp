@@ -1,7 +1,7 @@
 #include "transcribe/uv_runner.hpp"
 
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
+#include "text/unicode_text.hpp"
 #include "transcribe/child_run.hpp"
 
 #include <algorithm>

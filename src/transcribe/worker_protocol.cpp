@@ -1,7 +1,7 @@
 #include "transcribe/worker_protocol.hpp"
 
-#include "files/unicode_text.hpp"
 #include "i18n/translate.hpp"
+#include "text/unicode_text.hpp"
 #include "transcribe/transcription_state.hpp"
 
 namespace morvane {

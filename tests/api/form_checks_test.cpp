@@ -1,24 +1,14 @@
 #include "api/form_checks.hpp"
 #include "i18n/translate.hpp"
+#include "support/repeat.hpp"
 #include "support/scratch_dir.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace morvane;
+using morvane::testing::repeat;
 using morvane::testing::ScratchDir;
 using morvane::testing::write_bytes;
-
-namespace {
-
-std::string repeat(std::string_view piece, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += piece;
-    return out;
-}
-
-}
 
 TEST(ValidateName, TrimsAndCountsCharacters)
 {

@@ -103,19 +103,26 @@ TEST_F(SettingsRoutes, UpdateRefusesBadValuesAndSavesNothing)
     EXPECT_FALSE(config_file_exists());
 }
 
-TEST_F(SettingsRoutes, UpdateRefusesAChannelsFolderThatIsASymbolicLink)
+TEST_F(SettingsRoutes, UpdateFollowsLinksToTheChannelsFolderAndStoresItAsTyped)
 {
     std::filesystem::create_directory(dir / "real");
     std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+    std::filesystem::create_directory_symlink(dir / "gone", dir / "dangling");
+    morvane::testing::write_bytes(dir / "file", "x");
+    std::filesystem::create_symlink(dir / "file", dir / "link to a file");
     Json const refusal = { { "error", translate("folderMissing") }, { "field", "baseFolder" } };
-    for (auto const& folder : { (dir / "link").string(), (dir / "link").string() + "//" }) {
+    for (auto const& name : { "dangling", "link to a file" }) {
+        auto const folder = (dir / name).string();
         auto response = call("PUT", "/settings", to_compact_json(Json { { "baseFolder", folder } }));
         EXPECT_EQ(response.status, 400) << folder;
         EXPECT_EQ(response.body, to_compact_json(refusal)) << folder;
     }
     EXPECT_FALSE(config_file_exists());
-    EXPECT_EQ(
-        put_settings({ { "baseFolder", (dir / "real").string() + "/" } })["baseFolder"], (dir / "real").string() + "/");
+
+    for (auto const& folder : { (dir / "link").string(), (dir / "link").string() + "/" }) {
+        EXPECT_EQ(put_settings({ { "baseFolder", " " + folder } })["baseFolder"], folder);
+        EXPECT_EQ(current_config(*state->config).base_folder, folder);
+    }
 }
 
 TEST_F(SettingsRoutes, UpdateTrimsAndStoresTheCheckedValuesAndAnswersTheView)

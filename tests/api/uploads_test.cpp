@@ -2,8 +2,10 @@
 #include "api/video_fixture.hpp"
 #include "store/video_media.hpp"
 
+#include <csignal>
 #include <functional>
 #include <future>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace morvane;
@@ -141,6 +143,7 @@ TEST_F(Uploads, RenderFinishStoresUnderTheTitleOnce)
     EXPECT_EQ(read_bytes(folder / "Intro part 1.mp4"), "movie");
 
     auto const second = open("editor/render");
+    chunk("editor/render", second, "0", "sequel");
     send("POST", videos_uri(video + "/editor/render/" + second + "/finish"));
     EXPECT_TRUE(fs::exists(folder / "Intro part 1 (2).mp4"));
 }
@@ -216,6 +219,98 @@ TEST_F(Uploads, CancelDiscardsThePartFile)
     EXPECT_EQ(send("DELETE", videos_uri(video + "/audio/transcribe/wav/" + id)).status, 204);
     EXPECT_EQ(part_files(), 0u);
     EXPECT_EQ(body_of(chunk("audio/transcribe/wav", id, "0", "x")), error("notFound.mergedUpload"));
+}
+
+// A full disk, as the part file sees it: while this lives, no file of the process grows past
+// `bytes` (writes beyond fail with EFBIG, the one that crosses the limit is cut short).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit const limit { bytes, m_before.rlim_max };
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) {};
+};
+
+TEST_F(Uploads, AFinishOfAnUploadThatLostBytesOrGotNoneIsRefusedAndLeavesNothing)
+{
+    auto const script = to_compact_json(Json { { "script", "One sentence." } });
+    struct Kind {
+        std::string route;
+        std::string finish_body;
+        std::string listing;
+    };
+    std::vector<Kind> const kinds {
+        { "editor/render", "", "editor/videos" },
+        { "audio/merged", "", "audio" },
+        { "audio/transcribe/wav", script, "audio" },
+    };
+    std::string const wav = wav_bytes() + std::string(65536, '\x01');
+    for (auto const& kind : kinds) {
+        auto const finish = [&](std::string const& id) {
+            return send("POST", videos_uri(video + "/" + kind.route + "/" + id + "/finish"), kind.finish_body);
+        };
+        auto const full_disk = open(kind.route);
+        EXPECT_EQ(chunk(kind.route, full_disk, "0", wav.substr(0, 16)).status, 204) << kind.route;
+        {
+            FileSizeLimit const full(4096);
+            EXPECT_EQ(chunk(kind.route, full_disk, "0", wav).status, 500) << kind.route;
+        }
+        auto const empty = open(kind.route);
+        auto const empty_chunk = open(kind.route);
+        EXPECT_EQ(chunk(kind.route, empty_chunk, "0", "").status, 204) << kind.route;
+
+        for (auto const& id : { full_disk, empty, empty_chunk }) {
+            auto const refused = finish(id);
+            EXPECT_EQ(refused.status, 400) << kind.route;
+            EXPECT_EQ(body_of(refused), error("uploadIncomplete")) << kind.route;
+            EXPECT_EQ(finish(id).status, 404) << kind.route << ": the upload is gone";
+        }
+        EXPECT_EQ(part_files(), 0u) << kind.route;
+        EXPECT_TRUE(body_of(send("GET", videos_uri(video + "/" + kind.listing))).empty()) << kind.route;
+    }
+    EXPECT_EQ(body_of(send("GET", videos_uri(video + "/audio/transcribe"))), Json(nullptr)) << "no job started";
+
+    // The disk that filled is emptied: a new upload of the same bytes is stored whole.
+    auto const again = open("editor/render");
+    EXPECT_EQ(chunk("editor/render", again, "0", wav).status, 204);
+    ASSERT_EQ(send("POST", videos_uri(video + "/editor/render/" + again + "/finish")).status, 201);
+    EXPECT_EQ(read_bytes(folder / "Intro part 1.mp4"), wav);
+}
+
+TEST_F(Uploads, AFullDiskDuringAnAudioFileUploadListsNothingAndLeavesNoTemporary)
+{
+    std::string const mp3 = mp3_bytes + std::string(65536, '\0');
+    {
+        FileSizeLimit const full(4096);
+        EXPECT_EQ(send_form("POST", videos_uri(video + "/audio"), { { "file", mp3, "a.mp3" } }).status, 500);
+    }
+    EXPECT_TRUE(body_of(send("GET", videos_uri(video + "/audio"))).empty());
+    for (auto const& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+TEST_F(Uploads, AnUploadWhoseChunkFailedIsDiscardedWithItsPartFile)
+{
+    auto const id = open("editor/render");
+    {
+        FileSizeLimit const full(16);
+        EXPECT_EQ(chunk("editor/render", id, "0", std::string(64, 'x')).status, 500);
+    }
+    EXPECT_EQ(part_files(), 1u) << "a failed chunk keeps the upload for its cancel";
+    EXPECT_EQ(send("DELETE", videos_uri(video + "/editor/render/" + id)).status, 204);
+    EXPECT_EQ(part_files(), 0u);
 }
 
 // A test that holds an upload's own lock stands for a chunk write of that upload in progress.

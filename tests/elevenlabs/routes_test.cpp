@@ -3,13 +3,18 @@
 #include "support/http_test_server.hpp"
 #include "support/route_fixture.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace morvane;
 using morvane::testing::fake_key_service;
 using morvane::testing::HttpTestServer;
 using morvane::testing::RouteTest;
+using morvane::testing::TestRequest;
+using morvane::testing::TestResponse;
 
 namespace {
 
@@ -27,6 +32,21 @@ struct ElevenLabsRoutes : RouteTest {
     HttpResponse get(std::string uri) { return send("GET", std::move(uri)); }
 };
 
+struct KeyQuery {
+    char const* uri;
+    char const* body;
+};
+
+// The three queries of a key with what the fake service's answers become.
+KeyQuery const key_queries[] = {
+    { "/elevenlabs/live/account",
+        R"({"tier":"pro","status":"active","characterCount":5,"characterLimit":10,"nextResetUnix":null})" },
+    { "/elevenlabs/live/models",
+        R"([{"id":"m","name":"M","description":null,"languages":[],"maxCharacters":null,"costFactor":null}])" },
+    { "/elevenlabs/live/voices",
+        R"([{"id":"v","name":"Ann","category":null,"gender":null,"age":null,"accent":null,"description":null,"previewUrl":null}])" },
+};
+
 Json error_body(std::string message)
 {
     return Json { { "error", std::move(message) } };
@@ -36,19 +56,7 @@ Json error_body(std::string message)
 
 TEST_F(ElevenLabsRoutes, KeyQueriesAnswerTheirRecords)
 {
-    struct Case {
-        char const* uri;
-        char const* body;
-    };
-    std::vector<Case> cases = {
-        { "/elevenlabs/live/account",
-            R"({"tier":"pro","status":"active","characterCount":5,"characterLimit":10,"nextResetUnix":null})" },
-        { "/elevenlabs/live/models",
-            R"([{"id":"m","name":"M","description":null,"languages":[],"maxCharacters":null,"costFactor":null}])" },
-        { "/elevenlabs/live/voices",
-            R"([{"id":"v","name":"Ann","category":null,"gender":null,"age":null,"accent":null,"description":null,"previewUrl":null}])" },
-    };
-    for (auto const& test : cases) {
+    for (auto const& test : key_queries) {
         auto response = get(test.uri);
         EXPECT_EQ(response.status, 200) << test.uri;
         EXPECT_EQ(response.body, test.body) << test.uri;
@@ -77,13 +85,30 @@ TEST_F(ElevenLabsRoutes, FailuresAnswerAsErrorBodies)
 
 TEST_F(ElevenLabsRoutes, ThreeQueriesAtOnceRunIndependently)
 {
+    // The service answers only once all three queries are in: queries that waited for one
+    // another would be refused, and answers crossed between them would show in the bodies.
+    std::mutex lock;
+    std::condition_variable arrival;
+    int arrived = 0;
+    HttpTestServer gathering([&](TestRequest const& request) {
+        std::unique_lock guard(lock);
+        ++arrived;
+        arrival.notify_all();
+        if (!arrival.wait_for(guard, std::chrono::seconds(15), [&] { return arrived >= 3; }))
+            return TestResponse::json(R"({"detail":"the queries came one after another"})", 503);
+        return fake_key_service(request);
+    });
+    state.endpoints.elevenlabs_base = gathering.base_url();
+
     std::vector<HttpResponse> answers(3);
     std::vector<std::thread> threads;
-    char const* uris[] = { "/elevenlabs/live/account", "/elevenlabs/live/models", "/elevenlabs/live/voices" };
     for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&, i] { answers[i] = get(uris[i]); });
+        threads.emplace_back([&, i] { answers[i] = get(key_queries[i].uri); });
     for (auto& thread : threads)
         thread.join();
-    for (auto const& answer : answers)
-        EXPECT_EQ(answer.status, 200);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers[i].status, 200) << key_queries[i].uri;
+        EXPECT_EQ(answers[i].body, key_queries[i].body) << key_queries[i].uri;
+    }
+    EXPECT_EQ(gathering.request_count(), 3u);
 }

@@ -3,9 +3,8 @@
 #include "files/json_file.hpp"
 #include "files/name_parts.hpp"
 #include "files/text_file.hpp"
-#include "files/timestamp.hpp"
-#include "files/utf8_repair.hpp"
 #include "support/scratch_dir.hpp"
+#include "text/rfc3339.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -50,49 +49,6 @@ TEST(NameParts, StemAndExtension)
         EXPECT_EQ(file_stem(c.name), c.stem) << c.name;
         EXPECT_EQ(file_extension(c.name), c.extension) << c.name;
     }
-}
-
-TEST(Utf8Repair, ReplacesEachMaximalIllFormedPart)
-{
-    struct Case {
-        std::string_view bytes, repaired;
-    };
-    Case const cases[] = {
-        { "Канал", "Канал" },
-        { "a\xF0\x9F\x98"
-          "b",
-            "a\xEF\xBF\xBD"
-            "b" },
-        { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },
-        { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
-        { "ok\xFF", "ok\xEF\xBF\xBD" },
-    };
-    for (auto const& c : cases) {
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.repaired);
-        EXPECT_EQ(replace_invalid_utf8(c.bytes), c.repaired);
-        std::string in_place(c.bytes);
-        EXPECT_EQ(repair_utf8(in_place), c.bytes == c.repaired);
-        EXPECT_EQ(in_place, c.repaired);
-    }
-}
-
-TEST(Timestamp, UtcWithTruncatedMilliseconds)
-{
-    using namespace std::chrono;
-    struct Case {
-        system_clock::time_point time;
-        std::string_view text;
-    };
-    Case const cases[] = {
-        { system_clock::time_point(milliseconds(1500)), "1970-01-01T00:00:01.500Z" },
-        { system_clock::time_point(microseconds(900)), "1970-01-01T00:00:00.000Z" },
-        { system_clock::time_point(milliseconds(-1)), "1969-12-31T23:59:59.999Z" },
-        { system_clock::time_point(microseconds(-1500)), "1969-12-31T23:59:59.998Z" },
-        { sys_days(2024y / February / 29) + 23h + 59min + 59s + 999ms + 999us, "2024-02-29T23:59:59.999Z" },
-        { sys_days(1700y / March / 1) + 1ms, "1700-03-01T00:00:00.001Z" },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(format_timestamp(c.time), c.text);
 }
 
 TEST(JsonFile, WritesPrettyWithOneLineFeed)

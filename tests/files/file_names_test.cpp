@@ -1,5 +1,6 @@
 #include "files/file_names.hpp"
-#include "files/natural_order.hpp"
+#include "support/repeat.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -8,26 +9,9 @@
 #include <vector>
 
 using namespace morvane;
+using morvane::testing::repeat;
 
 namespace {
-
-std::string repeat(std::string_view piece, std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += piece;
-    return out;
-}
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-names-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 void touch(std::filesystem::path const& path)
 {
@@ -73,72 +57,67 @@ TEST(SanitizeFileName, KeepsTheFirst120Characters)
 
 TEST(UniqueFileName, CountsPastTakenNamesOfAnyKind)
 {
-    TempDir dir;
-    EXPECT_EQ(unique_file_name(dir.path, "clip.mp4"), "clip.mp4");
-    touch(dir.path / "clip.mp4");
-    touch(dir.path / "clip (2).mp4");
-    EXPECT_EQ(unique_file_name(dir.path, "clip.mp4"), "clip (3).mp4");
+    morvane::testing::ScratchDir dir("names");
+    EXPECT_EQ(unique_file_name(dir.path(), "clip.mp4"), "clip.mp4");
+    touch(dir / "clip.mp4");
+    touch(dir / "clip (2).mp4");
+    EXPECT_EQ(unique_file_name(dir.path(), "clip.mp4"), "clip (3).mp4");
 
-    std::filesystem::create_directory(dir.path / "notes");
-    EXPECT_EQ(unique_file_name(dir.path, "notes"), "notes (2)");
-    std::filesystem::create_symlink(dir.path / "gone", dir.path / "link.wav");
-    EXPECT_EQ(unique_file_name(dir.path, "link.wav"), "link (2).wav");
+    std::filesystem::create_directory(dir / "notes");
+    EXPECT_EQ(unique_file_name(dir.path(), "notes"), "notes (2)");
+    std::filesystem::create_symlink(dir / "gone", dir / "link.wav");
+    EXPECT_EQ(unique_file_name(dir.path(), "link.wav"), "link (2).wav");
 
-    touch(dir.path / "archive.tar.gz");
-    touch(dir.path / ".env");
-    EXPECT_EQ(unique_file_name(dir.path, "archive.tar.gz"), "archive.tar (2).gz");
-    EXPECT_EQ(unique_file_name(dir.path, ".env"), ".env (2)");
+    touch(dir / "archive.tar.gz");
+    touch(dir / ".env");
+    EXPECT_EQ(unique_file_name(dir.path(), "archive.tar.gz"), "archive.tar (2).gz");
+    EXPECT_EQ(unique_file_name(dir.path(), ".env"), ".env (2)");
 }
 
 TEST(UniqueFileName, CutsTheStemToFitTheByteLimit)
 {
-    TempDir dir;
+    morvane::testing::ScratchDir dir("names");
     std::string const wanted = repeat("ї", 200) + ".wav"; // 404 bytes
-    std::string const first = unique_file_name(dir.path, wanted);
+    std::string const first = unique_file_name(dir.path(), wanted);
     EXPECT_LE(first.size(), max_file_name_bytes);
     EXPECT_TRUE(first.ends_with(".wav"));
     EXPECT_EQ(first, repeat("ї", 125) + ".wav");
-    touch(dir.path / first);
-    std::string const second = unique_file_name(dir.path, wanted);
+    touch(dir / first);
+    std::string const second = unique_file_name(dir.path(), wanted);
     EXPECT_LE(second.size(), max_file_name_bytes);
     EXPECT_TRUE(second.ends_with(" (2).wav"));
 }
 
-TEST(NaturalCmp, ComparesCaseInsensitivelyWithDigitRunsByValue)
+TEST(StoreUnderFreeName, MovesOnPastNamesTakenMeanwhileAndReportsOtherFailures)
 {
-    struct Case {
-        std::string a;
-        std::string b;
-        int expected;
-    };
-    Case const cases[] = {
-        { "file2", "file10", -1 },
-        { "File10", "file10", 0 },
-        { "a01", "a1", 0 },
-        { "0", "000", 0 },
-        { "a", "a1", -1 },
-        { "a1b", "a01c", -1 },
-        { "a1", "ab", -1 },
-        { "Ярик", "ярик", 0 },
-        { "ΣΑΣ", "σας", 0 }, // full mapping: a word-final capital sigma lowers to ς
-        { "İ", "i̇", 0 }, // one character becomes two
-        { "x99999999999999999999999", "x100000000000000000000000", -1 },
-        { "٣", "4", 1 }, // only ASCII digits count as digits
-        { "", "", 0 },
-        { "", "a", -1 },
-    };
-    for (auto const& c : cases) {
-        auto const order = natural_cmp(c.a, c.b);
-        int const got = order < 0 ? -1 : (order > 0 ? 1 : 0);
-        EXPECT_EQ(got, c.expected) << c.a << " vs " << c.b;
-        auto const reverse = natural_cmp(c.b, c.a);
-        EXPECT_EQ(reverse < 0 ? -1 : (reverse > 0 ? 1 : 0), -c.expected) << c.b << " vs " << c.a;
-    }
-}
+    morvane::testing::ScratchDir dir("free-names");
+    touch(dir / "take.wav");
 
-TEST(NaturalCmp, SortIsStable)
-{
-    std::vector<std::string> names { "a10", "a9", "A1", "a01" };
-    sort_natural(names, [](std::string const& s) -> std::string_view { return s; });
-    EXPECT_EQ(names, (std::vector<std::string> { "A1", "a01", "a9", "a10" }));
+    // Another store takes each name the moment before this one places its file.
+    std::vector<std::string> tried;
+    auto stored = store_under_free_name(dir.path(), "take.wav", [&](std::filesystem::path const& target) {
+        tried.push_back(target.filename().string());
+        touch(target);
+        return tried.size() < 3 ? std::make_error_code(std::errc::file_exists) : std::error_code();
+    });
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, "take (4).wav");
+    EXPECT_EQ(tried, (std::vector<std::string> { "take (2).wav", "take (3).wav", "take (4).wav" }));
+
+    auto refused = store_under_free_name(
+        dir.path(), "new.wav", [](auto const&) { return std::make_error_code(std::errc::permission_denied); });
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, AppError::Kind::Internal);
+
+    // A name that is always taken again ends the loop instead of spinning.
+    auto crowded = store_under_free_name(
+        dir.path(), "busy.wav", [](auto const&) { return std::make_error_code(std::errc::file_exists); });
+    ASSERT_FALSE(crowded.has_value());
+    EXPECT_EQ(crowded.error().message, "no free file name for busy.wav");
+
+    // The name tried is the picker's.
+    auto kept_back = store_under_free_name(
+        dir.path(), "x.wav", [](auto const&) { return std::error_code(); },
+        [](std::filesystem::path const&, std::string_view) { return std::string("chosen.wav"); });
+    EXPECT_EQ(kept_back, "chosen.wav");
 }

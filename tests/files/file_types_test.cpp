@@ -1,6 +1,7 @@
 #include "files/file_types.hpp"
 #include "files/image_size.hpp"
 #include "files/wav_header.hpp"
+#include "support/scratch_dir.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -88,7 +89,7 @@ TEST(SniffAudioMime, FollowsTheTestOrder)
         { be32(8) + "ftyp", "none" },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(show(sniff_audio_mime(c.data)), c.expected) << testing::PrintToString(c.data);
+        EXPECT_EQ(show(sniff_audio_mime(c.data)), c.expected) << ::testing::PrintToString(c.data);
 }
 
 TEST(SniffImageMime, RecognisesTheFourFormatsOnly)
@@ -108,7 +109,7 @@ TEST(SniffImageMime, RecognisesTheFourFormatsOnly)
         { "", "none" },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(show(sniff_image_mime(c.data)), c.expected) << testing::PrintToString(c.data);
+        EXPECT_EQ(show(sniff_image_mime(c.data)), c.expected) << ::testing::PrintToString(c.data);
 }
 
 TEST(MimeFromExtension, LooksUpTheLowerCasedExtension)
@@ -147,14 +148,15 @@ TEST(Pcm16Wav, JudgesTheFirstFormatChunk)
         { "RIFX" + wav(1, 16).substr(4), false },
     };
     for (auto const& c : cases)
-        EXPECT_EQ(is_pcm16_wav_header(c.data), c.expected) << testing::PrintToString(c.data);
+        EXPECT_EQ(is_pcm16_wav_header(c.data), c.expected) << ::testing::PrintToString(c.data);
 
-    auto const path = std::filesystem::temp_directory_path() / "morvane-pcm16-test.wav";
+    morvane::testing::ScratchDir dir("pcm16");
+    auto const path = dir / "test.wav";
     std::ofstream(path, std::ios::binary) << wav(1, 16, list);
     EXPECT_TRUE(is_pcm16_wav(path));
     std::filesystem::remove(path);
     EXPECT_FALSE(is_pcm16_wav(path));
-    EXPECT_FALSE(is_pcm16_wav(std::filesystem::temp_directory_path()));
+    EXPECT_FALSE(is_pcm16_wav(dir.path()));
 }
 
 TEST(ImageSize, ReadsEachFormatsHeader)
@@ -205,7 +207,8 @@ TEST(ImageSize, ReadsNoFurtherThan256KiB)
     std::string data = far_frame + far_frame.substr(2) + far_frame.substr(2) + far_frame.substr(2);
     data += bytes({ 0xFF, 0xC0 }) + be16(17) + "\x08" + be16(10) + be16(20) + std::string(20, '\0');
     ASSERT_GT(data.size(), 262144u);
-    auto const path = std::filesystem::temp_directory_path() / "morvane-far-frame.jpg";
+    morvane::testing::ScratchDir dir("far-frame");
+    auto const path = dir / "far-frame.jpg";
     std::ofstream(path, std::ios::binary) << data;
     EXPECT_EQ(read_image_size(path), std::nullopt);
     std::filesystem::remove(path);

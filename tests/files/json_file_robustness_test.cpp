@@ -1,7 +1,7 @@
 #include "files/json_file.hpp"
 #include "files/text_file.hpp"
-#include "files/utf8_repair.hpp"
 #include "support/scratch_dir.hpp"
+#include "text/utf8_repair.hpp"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,7 +1,8 @@
-// A desktop application's drag source for the host test: a 200 x 200 window at the screen's
+// A desktop application's drag source for the window tests: a 200 x 200 window at the screen's
 // corner that drags the files named on its command line, all in one drag. It reports on
-// standard output when the drag has begun, when a target accepts it and how it ended, so that
-// the test releases the button only once the target has answered, however slow the machine.
+// standard output when its window is shown, when a button press reaches it, when the drag has
+// begun, when a target accepts it and how it ended, so that the test presses only once the
+// window takes input and releases only once the target has answered, however slow the machine.
 #include <cstdio>
 #include <gtk/gtk.h>
 
@@ -9,6 +10,16 @@ static void report(char const* line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+static void shown(GtkWidget*, gpointer)
+{
+    report("shown");
+}
+
+static void pressed(GtkGestureClick*, int, double, double, gpointer)
+{
+    report("pressed");
 }
 
 static void action_chosen(GdkDrag* drag, GParamSpec*, gpointer)
@@ -62,6 +73,12 @@ int main(int argc, char** argv)
     g_signal_connect(source, "drag-end", G_CALLBACK(ended), nullptr);
     g_signal_connect(source, "drag-cancel", G_CALLBACK(cancelled), nullptr);
     gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
+    // Seen before the drag source takes the press, which then cancels this gesture.
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
+    g_signal_connect(click, "pressed", G_CALLBACK(pressed), nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(window), GTK_EVENT_CONTROLLER(click));
+    g_signal_connect(window, "map", G_CALLBACK(shown), nullptr);
     gtk_window_set_child(window, label);
     gtk_window_present(window);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

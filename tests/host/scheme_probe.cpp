@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 using namespace morvane;
@@ -103,5 +104,7 @@ int main(int argc, char** argv)
             responder(answer(request));
         }).detach();
     });
-    return builder.run(build_app_context(records), std::span<char* const>(argv + 1, argc - 1));
+    // Started by WebDriver alone, which passes "--automation".
+    bool const automation = argc > 1 && std::string_view(argv[1]) == "--automation";
+    return builder.run(build_app_context(records), HostOptions { .automation = automation });
 }

@@ -1,24 +1,13 @@
-#include "api/transcription_routes.hpp"
 #include "http/error_response.hpp"
 #include "http/request_body.hpp"
 #include "http/responses.hpp"
 #include "i18n/translate.hpp"
-#include "transcribe/job_json.hpp"
-#include "transcribe/transcription_state.hpp"
+#include "support/language_guard.hpp"
 
-#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace morvane;
-
-namespace {
-
-struct LanguageGuard {
-    Language saved { current_language() };
-    ~LanguageGuard() { set_current_language(saved); }
-};
-
-}
+using morvane::testing::LanguageGuard;
 
 TEST(ErrorResponse, RendersEveryKindIntoStatusAndBody)
 {
@@ -68,36 +57,6 @@ TEST(AppErrors, TextIsFixedWhenMade)
     EXPECT_EQ(bad_request_error().message, "Некоректний запит.");
 }
 
-TEST(AppErrors, IoErrorCarriesTheSystemMessageAndCode)
-{
-    auto error = internal_from_io(std::make_error_code(std::errc::no_such_file_or_directory));
-    EXPECT_EQ(error.kind, AppError::Kind::Internal);
-    EXPECT_EQ(error.message, "No such file or directory (os error 2)");
-}
-
-TEST(AppErrors, DebugText)
-{
-    struct Case {
-        AppError error;
-        std::string_view text;
-    };
-    Case const cases[] = {
-        { AppError::validation("a \"b\"", "f"), R"(Validation("a \"b\"", "f"))" },
-        { AppError::bad_request("x\\y"), R"(BadRequest("x\\y"))" },
-        { AppError::not_found("line\nbreak\r\t"), R"(NotFound("line\nbreak\r\t"))" },
-        { AppError::storage(std::string("nul\0", 4)), R"(Storage("nul\0"))" },
-        { AppError::internal("Пошкоджений файл"), R"(Internal("Пошкоджений файл"))" },
-        { AppError::status(413, "m", "field"), R"(Status(413, "m", Some("field")))" },
-        { AppError::status(502, "m"), R"(Status(502, "m", None))" },
-        // Other controls, non-printables (no-break space, bidi mark) and combining marks.
-        { AppError::internal("\x1b|\xC2\xA0|\xE2\x80\x8F|а\xCC\x81"),
-            R"(Internal("\u{1b}|\u{a0}|\u{200f}|а\u{301}"))" },
-        { AppError::internal("\xff ok"), "Internal(\"\xEF\xBF\xBD ok\")" },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(debug_app_error(c.error), c.text);
-}
-
 TEST(Responses, JsonForms)
 {
     auto ok = json_response(200, Json { { "ok", true } });
@@ -112,33 +71,6 @@ TEST(Responses, JsonForms)
     auto list = json_response(std::vector<Json> { 1, "b", 0.1 });
     EXPECT_EQ(list.status, 200);
     EXPECT_EQ(list.body, R"([1,"b",0.1])");
-
-    auto none = json_response(std::optional<TranscriptionJob> {});
-    EXPECT_EQ(none.status, 200);
-    EXPECT_EQ(none.body, "null");
-}
-
-TEST(Responses, JobJsonHasNineKeysInOrder)
-{
-    TranscriptionJob job;
-    job.id = "id-1";
-    job.status = "running";
-    job.stage = "Preparing…";
-    job.progress = std::nan("");
-    job.created_at = "2026-01-01T00:00:00.000Z";
-    EXPECT_EQ(to_compact_json(job_to_json(job)),
-        R"({"id":"id-1","status":"running","stage":"Preparing…","progress":null,"error":null,"result":null,)"
-        R"("stats":null,"createdAt":"2026-01-01T00:00:00.000Z","finishedAt":null})");
-
-    job.status = "done";
-    job.progress = 0.25;
-    job.error = "e";
-    job.result = "text";
-    job.stats = Json { { "words", 3 } };
-    job.finished_at = "2026-01-01T00:00:01.000Z";
-    EXPECT_EQ(json_response(std::optional { job }).body,
-        R"({"id":"id-1","status":"done","stage":"Preparing…","progress":0.25,"error":"e","result":"text",)"
-        R"("stats":{"words":3},"createdAt":"2026-01-01T00:00:00.000Z","finishedAt":"2026-01-01T00:00:01.000Z"})");
 }
 
 TEST(Responses, EmptyCorsAndPreflight)

@@ -96,7 +96,7 @@ TEST(Catalogues, BothLanguagesHaveTheSameKeysAndPlaceholders)
     std::vector<std::pair<std::string, Leaf>> en_server, uk_server;
     collect(en["server"], "", en_server);
     collect(uk["server"], "", uk_server);
-    ASSERT_EQ(en_server.size(), 93u);
+    ASSERT_EQ(en_server.size(), 94u);
     ASSERT_EQ(uk_server.size(), en_server.size());
     for (std::size_t i = 0; i < en_server.size(); ++i)
         EXPECT_EQ(en_server[i].first, uk_server[i].first);

@@ -1,18 +1,11 @@
 #include "i18n/translate.hpp"
+#include "support/language_guard.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace morvane;
-
-namespace {
-
-struct LanguageGuard {
-    Language saved { current_language() };
-    ~LanguageGuard() { set_current_language(saved); }
-};
-
-}
+using morvane::testing::LanguageGuard;
 
 TEST(Translate, LooksUpTheCurrentLanguageThenEnglishThenTheKey)
 {

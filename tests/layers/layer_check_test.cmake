@@ -8,8 +8,8 @@ endif()
 
 set(expected
   "src/extra/tool.cpp: src/extra/ has no place in the layer order"
-  "src/files/names.cpp:4: \"http/message.hpp\" runs back up the layers: files may include only error, json, i18n, files"
-  "src/json/json.hpp:3: \"i18n/translate.hpp\" runs back up the layers: json may include only error, json"
+  "src/files/names.cpp:4: \"http/message.hpp\" runs back up the layers: files may include only text, error, json, i18n, files"
+  "src/json/json.hpp:3: \"i18n/translate.hpp\" runs back up the layers: json may include only text, error, json"
   "The layer order of src/ is broken 3 time(s).")
 foreach(line IN LISTS expected)
   string(FIND "${output}" "${line}" at)

@@ -117,7 +117,8 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
     auto const config = dir / "xdg-config" / "com.morvane.studio";
     auto const data = dir / "xdg-data" / "com.morvane.studio";
     auto const root = dir / "channels";
-    std::filesystem::create_directories(root / "Channel" / "1. Video");
+    auto const video = root / "Channel" / "1. Video";
+    std::filesystem::create_directories(video);
     write_config(config, R"({"baseFolder":" )" + root.string() + R"( "})");
     std::filesystem::create_directories(data / "whisper");
     std::vector<std::filesystem::path> const left {
@@ -126,6 +127,8 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
         data / "whisper" / ".whisper_worker.py.0123456789abcdef.tmp",
         root / ".settings.json.0123456789abcdef.tmp",
         root / "Channel" / ".settings.json.0123456789abcdef.tmp",
+        video / ".settings.json.0123456789abcdef.tmp",
+        video / (".render-" + std::string(32, '0') + ".part"),
     };
     auto const users = root / "Channel" / "notes.tmp";
     auto const old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
@@ -136,8 +139,31 @@ TEST_F(SetupApp, RemovesWhatInterruptedWritesLeftWhereTheProgramWrites)
     morvane::testing::write_bytes(users, "mine");
     std::filesystem::last_write_time(users, old);
 
-    ASSERT_TRUE(setup_app({}).has_value());
+    auto state = setup_app({});
+    ASSERT_TRUE(state.has_value()) << state.error();
+    (*state)->background_sweep.join(); // the video folders are swept beside the start-up
     for (auto const& file : left)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(std::filesystem::exists(users));
+}
+
+TEST_F(SetupApp, ClaimingTheDataFolderWritesOnlyItsLock)
+{
+    auto const data = dir / "xdg-data" / "com.morvane.studio";
+    auto claim = claim_data_folder();
+    ASSERT_TRUE(claim.has_value()) << claim.error();
+    EXPECT_TRUE(std::holds_alternative<InstanceLock>(*claim));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "instance.lock"));
+    EXPECT_EQ(
+        std::filesystem::status(data).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(dir / "xdg-config")) << "the settings come after the claim";
+
+    auto const second = claim_data_folder();
+    ASSERT_TRUE(second.has_value()) << second.error();
+    EXPECT_TRUE(std::holds_alternative<RunningInstance>(*second)) << "the second start finds the first";
+    EXPECT_FALSE(std::filesystem::exists(dir / "xdg-config"));
+
+    morvane::testing::write_bytes(dir / "file", "x");
+    setenv("XDG_DATA_HOME", (dir / "file").c_str(), 1);
+    EXPECT_FALSE(claim_data_folder().has_value());
 }

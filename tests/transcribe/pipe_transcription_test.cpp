@@ -82,11 +82,11 @@ namespace {
     TEST(PipeTranscription, JobsRunThroughTheApiAndStoreTheStampedScript)
     {
         use_fake_programs();
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         FakeUvRelease release(fake_uv_archive(dir.path()));
         auto channels = dir.path() / "channels";
         std::filesystem::create_directories(channels);
-        write_text(dir.path() / "plan.json",
+        write_bytes(dir.path() / "plan.json",
             R"({"segments": [[["Hello", 0.5, 0.9], ["world", 1.0, 1.4]], [["second", 2.0, 2.3], ["line", 2.4, 2.6]]]})");
 
         PipeClient pipe({ "--uv-base", release.base() },
@@ -143,7 +143,7 @@ namespace {
             for (auto const& video_entry : std::filesystem::directory_iterator(channel_entry.path())) {
                 if (!video_entry.is_directory())
                     continue;
-                stored.push_back(read_text(video_entry.path() / "transcription.txt"));
+                stored.push_back(read_bytes(video_entry.path() / "transcription.txt"));
                 for (auto const& file : std::filesystem::directory_iterator(video_entry.path()))
                     EXPECT_FALSE(file.path().extension() == ".part") << "the uploaded WAV is gone";
             }

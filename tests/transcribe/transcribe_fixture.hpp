@@ -5,29 +5,14 @@
 // and nvidia-smi programs, and the stub recogniser's plan.
 
 #include "support/http_test_server.hpp"
+#include "support/scratch_dir.hpp"
 #include "transcribe/uv_download.hpp"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
 namespace morvane::testing {
-
-inline std::string read_text(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void write_text(std::filesystem::path const& path, std::string const& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A 16-bit mono WAV of `samples` silent samples at 16 kHz.
 inline std::string silent_wav(uint32_t samples = 1600)
@@ -38,25 +23,6 @@ inline std::string silent_wav(uint32_t samples = 1600)
     return "RIFF" + le32(36 + data) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(16000) + le32(32000) + le16(2)
         + le16(16) + "data" + le32(data) + std::string(data, '\0');
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() / ("morvane-transcribe-" + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path const& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline std::filesystem::path fakes_dir()
 {
@@ -83,7 +49,7 @@ inline std::string make_archive(std::filesystem::path const& folder, std::string
     std::string command = "tar -czf '" + archive.string() + "' " + flags + " -C '" + folder.string() + "' " + members;
     if (std::system(command.c_str()) != 0)
         return {};
-    return read_text(archive);
+    return read_bytes(archive);
 }
 
 // The release archive as published: a folder holding uv (here the fake one) and uvx.
@@ -93,7 +59,7 @@ inline std::string fake_uv_archive(std::filesystem::path const& scratch)
     auto inner = folder / "uv-x86_64-unknown-linux-gnu";
     std::filesystem::create_directories(inner);
     std::filesystem::copy_file(fakes_dir() / "uv", inner / "uv", std::filesystem::copy_options::overwrite_existing);
-    write_text(inner / "uvx", "#!/bin/sh\n");
+    write_bytes(inner / "uvx", "#!/bin/sh\n");
     return make_archive(folder, "uv-x86_64-unknown-linux-gnu");
 }
 

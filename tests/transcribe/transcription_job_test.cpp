@@ -65,7 +65,7 @@ namespace {
                 });
             state.endpoints.uv_base = release.base();
             audio = dir.path() / "audio.wav";
-            write_text(audio, silent_wav());
+            write_bytes(audio, silent_wav());
         }
 
         void plan(std::string const& json)
@@ -73,13 +73,13 @@ namespace {
             auto with_record = json;
             with_record.insert(
                 with_record.find('{') + 1, "\"record\": \"" + (dir.path() / "calls.jsonl").string() + "\", ");
-            write_text(dir.path() / "plan.json", with_record);
+            write_bytes(dir.path() / "plan.json", with_record);
         }
 
         std::vector<Json> recogniser_calls()
         {
             std::vector<Json> calls;
-            std::istringstream lines(read_text(dir.path() / "calls.jsonl"));
+            std::istringstream lines(read_bytes(dir.path() / "calls.jsonl"));
             for (std::string line; std::getline(lines, line);)
                 calls.push_back(*parse_json(line));
             return calls;
@@ -116,7 +116,7 @@ namespace {
 
         std::string home_file(std::string const& name) { return (state.transcription->home / name).string(); }
 
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         FakeUvRelease release { fake_uv_archive(dir.path()) };
         std::shared_ptr<SavedTranscripts> saved = std::make_shared<SavedTranscripts>();
         std::shared_ptr<AppState> shared_state = make_app_state(dir.path(), settings(dir.path()));
@@ -149,11 +149,11 @@ namespace {
         EXPECT_EQ(saved->texts, std::vector<std::string> { "c1/v1: " + stamped });
         EXPECT_EQ(saved->folder, (dir.path() / "channels").string());
 
-        EXPECT_EQ(read_text(home_file("env/.qem-ready")), "1");
+        EXPECT_EQ(read_bytes(home_file("env/.qem-ready")), "1");
         EXPECT_FALSE(std::filesystem::exists(home_file("uv.tar.gz")));
         EXPECT_TRUE(std::filesystem::exists(home_file("whisper_worker.py")));
         auto home = state.transcription->home.string();
-        EXPECT_EQ(read_text(dir.path() / "uv.log"),
+        EXPECT_EQ(read_bytes(dir.path() / "uv.log"),
             "venv --python 3.12 --python-preference only-managed --allow-existing " + home
                 + "/env | UV_PYTHON_INSTALL_DIR=" + home + "/python UV_CACHE_DIR=" + home + "/cache\n"
                 + "pip install --python " + home + "/env/bin/python faster-whisper>=1.1,<2 | UV_PYTHON_INSTALL_DIR="
@@ -176,7 +176,7 @@ namespace {
         plan(R"({"hang": true})");
         ASSERT_TRUE(start().has_value());
         auto upload = dir.path() / "upload.part";
-        write_text(upload, silent_wav());
+        write_bytes(upload, silent_wav());
         auto refused = start_video_transcription(state, "c1", "v1", upload, "Script.", true);
         ASSERT_FALSE(refused.has_value());
         EXPECT_EQ(refused.error(), AppError::status(409, "Transcription of this video is already running."));
@@ -215,7 +215,7 @@ namespace {
     TEST_F(TranscriptionJobs, TemporaryAudioIsGoneWhenTheJobEnds)
     {
         auto upload = dir.path() / "upload.part";
-        write_text(upload, silent_wav());
+        write_bytes(upload, silent_wav());
         ASSERT_TRUE(start_video_transcription(state, "c1", "v1", upload, "Hello world.", true).has_value());
         EXPECT_EQ(wait_for_end().status, "done");
         EXPECT_FALSE(std::filesystem::exists(upload));
@@ -231,8 +231,8 @@ namespace {
         auto done = wait_for_end();
         ASSERT_EQ(done.status, "done") << done.error.value_or("");
         EXPECT_EQ((*done.stats)["device"], "cpu");
-        EXPECT_NE(
-            read_text(dir.path() / "uv.log").find("faster-whisper>=1.1,<2 nvidia-cublas-cu12 nvidia-cudnn-cu12>=9,<10"),
+        EXPECT_NE(read_bytes(dir.path() / "uv.log")
+                      .find("faster-whisper>=1.1,<2 nvidia-cublas-cu12 nvidia-cudnn-cu12>=9,<10"),
             std::string::npos);
         auto calls = recogniser_calls();
         ASSERT_EQ(calls.size(), 3u);
@@ -337,19 +337,19 @@ namespace {
 
     TEST(EnvironmentMarker, OnlyAMarkerOfOneCounts)
     {
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         auto home = dir.path();
         std::filesystem::create_directories(home / "env" / "bin");
         struct Case {
             std::optional<std::string> marker;
             bool installed;
         };
-        write_text(home / "env" / "bin" / "python", "");
+        write_bytes(home / "env" / "bin" / "python", "");
         for (auto const& c : { Case { "1", true }, Case { "1\r\n ", true }, Case { "0", false }, Case { "11", false },
                  Case { "", false }, Case { std::nullopt, false } }) {
             std::filesystem::remove(home / "env" / ".qem-ready");
             if (c.marker)
-                write_text(home / "env" / ".qem-ready", *c.marker);
+                write_bytes(home / "env" / ".qem-ready", *c.marker);
             EXPECT_EQ(environment_installed(home), c.installed) << c.marker.value_or("(none)");
         }
         std::filesystem::remove(home / "env" / "bin" / "python");

@@ -20,11 +20,11 @@ namespace {
         MediaFile file(std::string const& name, std::string const& bytes)
         {
             auto path = dir.path() / name;
-            write_text(path, bytes);
+            write_bytes(path, bytes);
             return MediaFile { .id = name, .name = name, .path = path, .mime = "audio/wav" };
         }
 
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
     };
 
     TEST_F(TranscriptionRequests, ScriptCheck)
@@ -103,17 +103,17 @@ namespace {
     {
         auto part = dir.path() / ".transcribe-audio-1.part";
 
-        write_text(part, silent_wav());
+        write_bytes(part, silent_wav());
         EXPECT_EQ(finish_transcribe_upload(state, "not json", "c", "v", part).error().message,
             translate("transcribeNeedScript"));
         EXPECT_FALSE(std::filesystem::exists(part));
 
-        write_text(part, "not a wav");
+        write_bytes(part, "not a wav");
         EXPECT_EQ(finish_transcribe_upload(state, R"({"script": "Text."})", "c", "v", part).error(),
             AppError::bad_request(translate("transcribeBadWav")));
         EXPECT_FALSE(std::filesystem::exists(part));
 
-        write_text(part, silent_wav());
+        write_bytes(part, silent_wav());
         auto started = finish_transcribe_upload(state, R"({"script": "Text."})", "c", "v", part);
         ASSERT_TRUE(started.has_value());
         EXPECT_EQ(started->status, "running");

@@ -95,15 +95,15 @@ namespace {
 
     TEST(UvArchive, ExtractsOnlyTheUvProgram)
     {
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         auto home = dir.path() / "home";
         std::filesystem::create_directories(home);
         auto archive = dir.path() / "uv.tar.gz";
-        write_text(archive, fake_uv_archive(dir.path()));
+        write_bytes(archive, fake_uv_archive(dir.path()));
         ChildProcessSlot slot;
         ASSERT_TRUE(extract_uv(home, archive, slot).has_value());
         EXPECT_TRUE(std::filesystem::is_regular_file(home / "uv"));
-        EXPECT_EQ(read_text(home / "uv"), read_text(fakes_dir() / "uv"));
+        EXPECT_EQ(read_bytes(home / "uv"), read_bytes(fakes_dir() / "uv"));
         EXPECT_NE(std::filesystem::status(home / "uv").permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::none);
         std::vector<std::string> left;
@@ -115,7 +115,7 @@ namespace {
     TEST(UvArchive, RefusesArchivesWithUnsafeOrLinkedMembers)
     {
         set_current_language(Language::En);
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         auto home = dir.path() / "home";
         std::filesystem::create_directories(home);
         ChildProcessSlot slot;
@@ -124,42 +124,19 @@ namespace {
         std::filesystem::create_directories(linked / "pkg");
         std::filesystem::create_symlink("/etc/passwd", linked / "pkg" / "uv");
         auto archive = dir.path() / "a.tar.gz";
-        write_text(archive, make_archive(linked, "pkg"));
+        write_bytes(archive, make_archive(linked, "pkg"));
         EXPECT_EQ(extract_uv(home, archive, slot).error(), "Could not extract uv.");
 
         auto absolute = dir.path() / "absolute";
         std::filesystem::create_directories(absolute / "pkg");
-        write_text(absolute / "pkg" / "uv", "x");
-        write_text(archive, make_archive(absolute, "pkg " + (absolute / "pkg" / "uv").string(), "-P"));
+        write_bytes(absolute / "pkg" / "uv", "x");
+        write_bytes(archive, make_archive(absolute, "pkg " + (absolute / "pkg" / "uv").string(), "-P"));
         auto refused = extract_uv(home, archive, slot);
         EXPECT_TRUE(refused.error().starts_with("Could not extract uv. unsafe archive member /")) << refused.error();
 
-        write_text(archive, "not an archive");
+        write_bytes(archive, "not an archive");
         EXPECT_EQ(extract_uv(home, archive, slot).error(), "Could not extract uv.");
         EXPECT_FALSE(std::filesystem::exists(home / "uv"));
-    }
-
-    TEST(UvDownload, AddressRule)
-    {
-        struct Case {
-            std::string url;
-            std::string base;
-            bool allowed;
-        };
-        std::vector<Case> cases {
-            { "https://objects.example.com/uv.tar.gz", "https://github.com/astral-sh/uv/releases/latest/download",
-                true },
-            { "http://github.com/x", "https://github.com/astral-sh/uv/releases/latest/download", false },
-            { "http://127.0.0.1:8080/files/uv", "http://127.0.0.1:8080/latest/download", true },
-            { "http://127.0.0.1:8081/files/uv", "http://127.0.0.1:8080/latest/download", false },
-            { "http://localhost:8080/files/uv", "http://127.0.0.1:8080/latest/download", false },
-            { "https://elsewhere.example/uv", "http://127.0.0.1:8080/latest/download", true },
-            { "ftp://127.0.0.1:8080/uv", "http://127.0.0.1:8080/latest/download", false },
-            { "file:///etc/passwd", "file:///etc", false },
-            { "not a url", "http://127.0.0.1:8080", false },
-        };
-        for (auto const& c : cases)
-            EXPECT_EQ(download_address_allowed(c.url, c.base), c.allowed) << c.url << " from " << c.base;
     }
 
     TEST(UvDownload, ChecksumFile)
@@ -206,25 +183,6 @@ namespace {
 
         release.redirect_override = "/latest/download/" + std::string(uv_archive_name);
         EXPECT_TRUE(download_uv(release.base(), {}, nullptr).error().starts_with("too many redirects"));
-
-        EXPECT_FALSE(download_bytes("http://127.0.0.1:1/x", "http://127.0.0.1:1", {}, nullptr).has_value());
-    }
-
-    TEST(UvDownload, TimeLimitAndCancel)
-    {
-        HttpTestServer stalling([](TestRequest const&) {
-            return TestResponse { .status = 200,
-                .body = std::string(1000, 'x'),
-                .cut_body_at = 10,
-                .stall = std::chrono::milliseconds(5000) };
-        });
-        DownloadLimits limits;
-        limits.total = std::chrono::milliseconds(300);
-        auto timed_out = download_bytes(stalling.base_url() + "/uv", stalling.base_url(), limits, nullptr);
-        EXPECT_FALSE(timed_out.has_value());
-
-        std::atomic<bool> cancel { true };
-        EXPECT_FALSE(download_bytes(stalling.base_url() + "/uv", stalling.base_url(), {}, &cancel).has_value());
     }
 
     TEST(GpuProbe, FakeNvidiaSmiModes)

@@ -21,14 +21,14 @@ namespace {
 
         std::expected<WorkerSuccess, WorkerFailure> run(std::string const& script, Json params = Json::object())
         {
-            write_text(dir.path() / "worker.sh", script);
+            write_bytes(dir.path() / "worker.sh", script);
             WorkerLaunch launch {
                 .python = "/bin/sh", .script = dir.path() / "worker.sh", .models_dir = dir.path() / "hf"
             };
             return run_whisper_worker(state, "c/v", slot, launch, params, "small");
         }
 
-        TempDir dir;
+        ScratchDir dir { "transcribe" };
         TranscriptionState state { "/unused" };
         ChildProcessSlot slot;
     };
@@ -63,7 +63,7 @@ namespace {
         EXPECT_EQ(result.error().device, "cuda");
         EXPECT_EQ(state.jobs["c/v"].stage, "Recognizing speech on the GPU…");
         EXPECT_EQ(state.jobs["c/v"].progress, 0.5);
-        EXPECT_NE(read_text(dir.path() / "hf.seen").find("\"utf8\": \"1utf-8\""), std::string::npos);
+        EXPECT_NE(read_bytes(dir.path() / "hf.seen").find("\"utf8\": \"1utf-8\""), std::string::npos);
     }
 
     TEST_F(WorkerRunner, FailuresAndTheStderrReport)

@@ -2,6 +2,7 @@
 // serves requests read line by line from stdin, concurrently, answering on stdout.
 //   morvane-api-pipe [--base-url URL] [--elevenlabs-base URL] [--uv-base URL]
 #include "api/api_bridge.hpp"
+#include "main/command_line.hpp"
 #include "main/setup_app.hpp"
 #include "pipe_protocol.hpp"
 #include "pipe_shutdown.hpp"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -134,42 +136,17 @@ private:
     std::size_t m_count { 0 };
 };
 
-std::optional<SetupOptions> parse_options(int argc, char** argv)
-{
-    SetupOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return std::nullopt;
-        }
-        if (arg == "--base-url")
-            options.base_url = value;
-        else if (arg == "--elevenlabs-base")
-            options.endpoints.elevenlabs_base = value;
-        else if (arg == "--uv-base")
-            options.endpoints.uv_base = value;
-        else
-            return std::nullopt;
-    }
-    return options;
-}
-
 }
 
 int main(int argc, char** argv)
 {
-    auto options = parse_options(argc, argv);
+    auto options = parse_pipe_options(std::span<char const* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     if (!options) {
+        std::fprintf(stderr, "morvane-api-pipe: %s\n", options.error().c_str());
         std::fputs("usage: morvane-api-pipe [--base-url URL] [--elevenlabs-base URL] [--uv-base URL]\n", stderr);
         return 2;
     }
-    auto setup = setup_app(std::move(*options));
+    auto setup = setup_app(std::move(options->setup));
     if (!setup) {
         std::fprintf(stderr, "morvane-api-pipe: %s\n", setup.error().c_str());
         return 1;

@@ -25,12 +25,12 @@ endfunction()
 morvane_require_address_in_pattern(MORVANE_SUPPORT_ADDRESS MORVANE_SUPPORT_ADDRESS_PATTERN)
 morvane_require_address_in_pattern(MORVANE_COMMUNITY_ADDRESS MORVANE_COMMUNITY_ADDRESS_PATTERN)
 
-function(morvane_add_host_rules target)
-  file(GLOB rule_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/rules/*.cpp)
-  target_sources(${target} PRIVATE ${rule_sources})
-  # The asset table is brotli-packed.
-  target_link_libraries(${target} PUBLIC PkgConfig::BROTLI)
-  target_compile_definitions(${target} PRIVATE
-    "MORVANE_SUPPORT_ADDRESS_PATTERN=\"${MORVANE_SUPPORT_ADDRESS_PATTERN}\""
-    "MORVANE_COMMUNITY_ADDRESS_PATTERN=\"${MORVANE_COMMUNITY_ADDRESS_PATTERN}\"")
-endfunction()
+# One library, compiled once for the host and its unit tests alike.
+file(GLOB rule_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/rules/*.cpp)
+add_library(morvane_host_rules STATIC ${rule_sources})
+target_link_libraries(morvane_host_rules PUBLIC morvane_core)
+# The asset table is brotli-packed.
+target_link_libraries(morvane_host_rules PUBLIC PkgConfig::BROTLI)
+target_compile_definitions(morvane_host_rules PRIVATE
+  "MORVANE_SUPPORT_ADDRESS_PATTERN=\"${MORVANE_SUPPORT_ADDRESS_PATTERN}\""
+  "MORVANE_COMMUNITY_ADDRESS_PATTERN=\"${MORVANE_COMMUNITY_ADDRESS_PATTERN}\"")

@@ -1,4 +1,6 @@
 // The channel list, its search and drag order, and the channel forms.
+import { readFile } from "node:fs/promises";
+import path from "node:path";
 import { channelOrder, createChannel, freshChannelsFolder, onDisk, png, pngFile, setPicture } from "../fixtures.mjs";
 import { openApp, until } from "../helpers.mjs";
 import { messageOf, shootEveryLook } from "../looks.mjs";
@@ -7,6 +9,8 @@ const cards = (page) => page.locator("li[data-channel-id]");
 const shownNames = (page) => page.locator("li[data-channel-id] a[title]:not([aria-label])").allInnerTexts();
 const summary = (page) => page.locator("h1 + p").innerText();
 const orderSaves = (apiLog) => apiLog.filter((entry) => entry.method === "PUT" && entry.uri === "/channels/order");
+// The stored picture of a channel, as the form put it into the channel's folder.
+const storedPicture = (backend, name) => readFile(path.join(backend.home, "Channels", name, "channel_image.png"));
 
 async function openList(page, origin, at = "/channels") {
   await openApp(page, origin, { at });
@@ -154,15 +158,17 @@ export const flows = [
     },
   ],
   [
-    "a new channel with a picture: the list loads again and shows it from its api address",
-    async (page, { origin, assert }) => {
+    "a new channel with a picture named with a slash and an emoji: stored in its folder, shown from its api address",
+    async (page, { origin, assert, backend }) => {
       await openList(page, origin);
       await page.getByRole("link", { name: "＋ Add channel" }).first().click();
       const dialog = page.getByRole("dialog", { name: "New channel" });
       await dialog.getByLabel("Name *").fill("Delta");
-      await dialog.locator('input[type="file"]').setInputFiles(pngFile("delta.png", { rgb: [18, 183, 106] }));
+      const chosen = pngFile("a/b 🎬.png", { rgb: [18, 183, 106] });
+      await dialog.locator('input[type="file"]').setInputFiles(chosen);
       await dialog.getByRole("button", { name: "Add channel" }).click();
       await dialog.waitFor({ state: "detached" });
+      assert.deepEqual(await storedPicture(backend, "Delta"), chosen.buffer);
       const picture = cards(page).filter({ has: page.locator('a[title="Delta"]') }).locator("img");
       await until("the picture to load", () => picture.evaluate((img) => img.complete && img.naturalWidth === 64));
       assert.match(await picture.getAttribute("src"), /^http:\/\/api\.test\/channels\/[^/]+\/image\?v=\d+$/);
@@ -170,8 +176,31 @@ export const flows = [
     },
   ],
   [
+    "editing: a new picture replaces the stored one, one that is no picture is refused with the name kept",
+    async (page, { origin, assert, backend }) => {
+      await openList(page, origin);
+      const delta = cards(page).filter({ has: page.locator('a[title="Delta"]') });
+      await delta.getByRole("link", { name: "Edit" }).click();
+      await page.getByRole("heading", { name: "Edit channel" }).waitFor();
+      const kept = await storedPicture(backend, "Delta");
+      await page.getByLabel("Name *").fill("Delta renamed");
+      await page.locator('input[name="image"]').setInputFiles({ name: "page.png", mimeType: "image/png", buffer: Buffer.from("<p>hi") });
+      await page.getByRole("button", { name: "Save changes" }).click();
+      await page.getByText("Only PNG, JPEG, WebP and GIF are supported.").waitFor();
+      assert.equal(await page.getByLabel("Name *").inputValue(), "Delta renamed");
+      assert.deepEqual(await storedPicture(backend, "Delta"), kept, "nothing was stored");
+
+      const replacement = pngFile("new.png", { width: 80, height: 45, rgb: [251, 101, 20] });
+      await page.getByLabel("Name *").fill("Delta");
+      await page.locator('input[name="image"]').setInputFiles(replacement);
+      await page.getByRole("button", { name: "Save changes" }).click();
+      await page.getByRole("heading", { name: "My channels" }).waitFor();
+      assert.deepEqual(await storedPicture(backend, "Delta"), replacement.buffer);
+    },
+  ],
+  [
     "editing: hiding the channel and removing its picture",
-    async (page, { origin, assert, apiLog }) => {
+    async (page, { origin, assert, apiLog, backend }) => {
       await openList(page, origin);
       const delta = cards(page).filter({ has: page.locator('a[title="Delta"]') });
       await delta.getByRole("link", { name: "Edit" }).click();
@@ -184,6 +213,7 @@ export const flows = [
       assert.match(patch.body, /name="visible"\r\n\r\n0\r\n/);
       assert.match(patch.body, /name="removeImage"\r\n\r\n1\r\n/);
       assert.doesNotMatch(patch.body, /name="image"/);
+      await assert.rejects(storedPicture(backend, "Delta"), { code: "ENOENT" }, "the picture is gone from the folder");
       assert.equal(await delta.count(), 0, "a hidden channel is listed only with the switch on");
       await page.getByLabel(/Show hidden/).check();
       assert.ok(await delta.getByText("Hidden").isVisible());

@@ -303,6 +303,45 @@ export const flows = [
     },
   ],
   [
+    "leaving the video page during a render asks; Cancel keeps it going, OK cancels it and leaves once its upload is deleted",
+    async (page, { origin, assert, apiLog }) => {
+      const { folder } = shared;
+      const before = await readdir(folder);
+      // The first write is held, so that the render stays under way with its upload open.
+      const held = [];
+      await page.route("**/editor/render/*?position=*", (route) => held.push(route));
+      try {
+        await openApp(page, origin, { at: shared.page });
+        await until("the laid-out clips", async () => (await page.locator("[data-clip]").count()) > 0, 60_000);
+        await page.getByRole("button", { name: "Render MP4" }).click();
+        const running = page.getByText(/Do not close the application or leave the video page/);
+        await running.waitFor({ timeout: 60_000 });
+        await until("the first write", () => held.length > 0, 60_000);
+
+        const back = page.getByRole("link", { name: /Videos of/ });
+        const question = page.getByRole("dialog");
+        const mark = apiLog.length;
+        const deletes = () => apiLog.slice(mark).filter(({ method, uri }) => method === "DELETE" && /\/editor\/render\/[^/?]+$/.test(uri));
+        await back.click();
+        await question.getByText("You have unsaved changes. Leave the page anyway?").waitFor();
+        await question.getByRole("button", { name: "Cancel" }).click();
+        await question.waitFor({ state: "detached" });
+        assert.ok(page.url().endsWith(shared.page), "Cancel stays on the page");
+        assert.equal(await running.count(), 1, "and the render goes on");
+        assert.deepEqual(deletes(), []);
+
+        await back.click();
+        await question.getByRole("button", { name: "OK" }).click();
+        await until("the video list", () => new URL(page.url()).pathname.endsWith("/videos"), 60_000);
+        assert.equal(deletes().length, 1, "the upload is deleted before the page goes");
+        assert.deepEqual(await settledFolder(folder, before), before);
+      } finally {
+        await page.unroute("**/editor/render/*?position=*");
+        for (const route of held) await route.abort().catch(() => {});
+      }
+    },
+  ],
+  [
     "a cancelled render deletes its upload and leaves the folder as it was",
     async (page, { origin, assert, apiLog }) => {
       const { apiUrl, folder, files } = shared;

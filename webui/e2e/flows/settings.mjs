@@ -79,12 +79,12 @@ export const flows = [
   [
     "refusals show under their fields, store nothing and keep what was entered",
     async (page, { origin, assert, backend, shots }) => {
-      const link = path.join(backend.home, "link to channels");
-      await symlink(chosen, link);
+      const dangling = path.join(backend.home, "link to nowhere");
+      await symlink(path.join(backend.home, "nowhere"), dangling);
       const before = await stored(backend);
       const folderCases = [
         ["a folder that does not exist", path.join(backend.home, "nowhere")],
-        ["a symbolic link", link],
+        ["a symbolic link to nothing", dangling],
       ];
       for (const [what, typed] of folderCases) {
         await openSettings(page, origin);
@@ -127,6 +127,11 @@ export const flows = [
       await page.getByLabel("Channels folder").fill("");
       await save(page);
       assert.equal((await stored(backend)).baseFolder, "", "an empty folder is accepted");
+      const link = path.join(backend.home, "link to channels");
+      await symlink(chosen, link);
+      await page.getByLabel("Channels folder").fill(link);
+      await save(page);
+      assert.equal((await stored(backend)).baseFolder, link, "a link to a folder is stored as typed");
       await page.getByLabel("Channels folder").fill(chosen);
       await save(page);
     },

@@ -1,8 +1,8 @@
 // The video page: its steps and locks, the one save with its questions and refusals, the title,
 // script and generation steps, and the leave guard. Channels and videos are made through the API.
-import { mkdir } from "node:fs/promises";
+import { mkdir, readFile } from "node:fs/promises";
 import path from "node:path";
-import { silentWav } from "../fixtures.mjs";
+import { png, silentWav } from "../fixtures.mjs";
 import { acceptAgreement, openApp, until } from "../helpers.mjs";
 
 const onePixelPng = Buffer.from(
@@ -110,7 +110,8 @@ export const flows = [
       const before = apiLog.length;
       await tab(page, "scenes").click();
       assert.equal(tabParam(page), "scenes");
-      assert.equal(await visiblePanel(page), "scenes");
+      // The address changes first; the panel follows with the next render.
+      await until("the scenes panel", async () => (await visiblePanel(page)) === "scenes");
       await tab(page, "generation").click({ force: true });
       assert.equal(tabParam(page), "scenes");
       await tab(page, "editor").click();
@@ -266,6 +267,71 @@ export const flows = [
       assert.ok((await alert.innerText()).length > 0);
       assert.equal(await selectedStep(page), "tab-generation", "a refusal without a field stays on the step");
       assert.equal((await backend.json("GET", video.api)).value.transcript, "");
+    },
+  ],
+  [
+    "a chosen thumbnail lands in the video's folder; one that is no picture is refused at its field, the typing kept; removing it deletes it",
+    async (page, { origin, assert, backend, apiLog }) => {
+      const video = await makeVideo(backend, { fields: { script: "One." } });
+      const stored = path.join(backend.home, "channels", video.channel.name, "1. First video", "thumbnail.png");
+      await openVideo(page, origin, video);
+      const thumbnail = page.locator('input[name="thumbnail"]');
+      const cover = png({ rgb: [18, 183, 106] });
+      await thumbnail.setInputFiles({ name: "a/b 🎬.png", mimeType: "image/png", buffer: cover });
+      let before = apiLog.length;
+      await save(page);
+      await saved(page, apiLog, before);
+      assert.deepEqual(await readFile(stored), cover);
+
+      await page.getByRole("textbox", { name: "Title" }).fill("Typed title");
+      await tab(page, "script").click();
+      await page.getByLabel("Video script").fill("Typed script.");
+      await tab(page, "title").click();
+      await thumbnail.setInputFiles({ name: "page.png", mimeType: "image/png", buffer: Buffer.from("<!doctype html>") });
+      await tab(page, "script").click();
+      await save(page);
+      await page.locator("#panel-title").getByText("Only PNG, JPEG, WebP and GIF are supported.").waitFor();
+      assert.equal(await selectedStep(page), "tab-title", "the refusal shows on the thumbnail's step");
+      assert.equal(await page.getByRole("textbox", { name: "Title" }).inputValue(), "Typed title");
+      assert.equal(await page.getByLabel("Video script", { exact: true }).inputValue(), "Typed script.");
+      assert.deepEqual(await readFile(stored), cover, "nothing was stored");
+      assert.equal((await backend.json("GET", video.api)).value.title, "First video");
+
+      await page.getByRole("button", { name: "Remove image" }).click();
+      before = apiLog.length;
+      await save(page);
+      await saved(page, apiLog, before);
+      await assert.rejects(readFile(stored), { code: "ENOENT" });
+      assert.equal((await backend.json("GET", video.api)).value.title, "Typed title");
+    },
+  ],
+  [
+    "a script pasted past its limit says at the field that it was cut; the save stores what the field holds",
+    async (page, { origin, assert, backend, apiLog }) => {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin });
+      const video = await makeVideo(backend);
+      await openVideo(page, origin, video, { tab: "script" });
+      const field = page.getByLabel("Video script", { exact: true });
+      await page.evaluate((text) => window.navigator.clipboard.writeText(text), "Line one.\r\n" + "x".repeat(60_000));
+      await field.focus();
+      await page.keyboard.press("Control+V");
+      const note = page.getByText("Video script: the text is too long (maximum 50,000 characters).");
+      await note.waitFor();
+      assert.equal((await field.inputValue()).length, 50_000);
+      const before = apiLog.length;
+      await save(page);
+      await saved(page, apiLog, before);
+      assert.equal((await backend.json("GET", video.api)).value.script, (await field.inputValue()).trim());
+      // The note stays after the save, until the field is edited.
+      assert.equal(await note.count(), 1);
+      await field.press("End");
+      await field.press("Backspace");
+      await note.waitFor({ state: "detached" });
+      await page.evaluate(() => window.navigator.clipboard.writeText("Short."));
+      await field.press("Control+A");
+      await page.keyboard.press("Control+V");
+      await until("the short paste", async () => (await field.inputValue()) === "Short.");
+      assert.equal(await note.count(), 0, "a paste that fits says nothing");
     },
   ],
   [
@@ -440,6 +506,7 @@ export const flows = [
   [
     "screenshots of the title, script and generation steps in both themes and languages",
     async (page, { origin, shots, backend }) => {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin });
       const video = await makeVideo(backend, {
         fields: {
           script: "The first sentence of the script. Then a second one.\n\n# A heading\nAnd one more.",
@@ -456,6 +523,13 @@ export const flows = [
             if (step === "generation") await page.locator("#panel-generation section button").first().click();
             await page.screenshot({ path: path.join(shots, `video-${step}-${lang}-${theme}.png`), fullPage: true, animations: "disabled" });
           }
+          // The script step after a paste its limit cut.
+          await openVideo(page, origin, video, { tab: "script", lang, theme });
+          await page.evaluate((text) => window.navigator.clipboard.writeText(text), "x".repeat(50_000));
+          await page.locator('textarea[name="script"]').press("Control+End");
+          await page.keyboard.press("Control+V");
+          await page.locator("#panel-script .text-error-500").waitFor();
+          await page.screenshot({ path: path.join(shots, `video-script-cut-${lang}-${theme}.png`), fullPage: true, animations: "disabled" });
         }
       }
     },

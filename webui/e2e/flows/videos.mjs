@@ -1,4 +1,6 @@
 // A channel's video list and the new-video dialog.
+import { readFile } from "node:fs/promises";
+import path from "node:path";
 import { createChannel, freshChannelsFolder, onDisk, png, setPicture } from "../fixtures.mjs";
 import { openApp, until } from "../helpers.mjs";
 import { messageOf, shootEveryLook } from "../looks.mjs";
@@ -89,6 +91,29 @@ export const flows = [
     },
   ],
   [
+    "a new video with a thumbnail stores it in the video's folder; one that is no picture is refused with the title kept",
+    async (page, { origin, assert, backend }) => {
+      await openVideos(page, origin, `/channels/${channel.id}/videos/new`);
+      const dialog = page.getByRole("dialog", { name: "New video" });
+      const title = dialog.getByLabel("Title *");
+      const file = dialog.locator('input[type="file"][name="thumbnail"]');
+      await title.fill("Soup 11");
+      await file.setInputFiles({ name: "cover.png", mimeType: "image/png", buffer: Buffer.from("not a picture at all") });
+      await dialog.getByRole("button", { name: "Add video" }).click();
+      await dialog.getByText("Only PNG, JPEG, WebP and GIF are supported.").waitFor();
+      assert.equal(await title.inputValue(), "Soup 11");
+      const listed = async () => (await backend.json("GET", `/channels/${channel.id}/videos`)).value;
+      assert.equal((await listed()).some((video) => video.title === "Soup 11"), false, "nothing was stored");
+
+      const cover = png({ rgb: [251, 101, 20] });
+      await file.setInputFiles({ name: "обкладинка 🎬.png", mimeType: "image/png", buffer: cover });
+      await dialog.getByRole("button", { name: "Add video" }).click();
+      await dialog.waitFor({ state: "detached" });
+      const folder = path.join(backend.home, "Channels", channel.name, `${(await listed()).length}. Soup 11`);
+      assert.deepEqual(await readFile(path.join(folder, "thumbnail.png")), cover);
+    },
+  ],
+  [
     "cards: not uploaded first, the uploaded badge with and without a date, the thumbnail from its address",
     async (page, { origin, assert, backend }) => {
       const early = await addVideo(backend, "Aaa first");
@@ -98,7 +123,7 @@ export const flows = [
         title: withPicture.title,
       });
       await openVideos(page, origin);
-      assert.deepEqual(await titles(page), ["Soup 9", "Soup 10", "x".repeat(100), "Aaa first"]);
+      assert.deepEqual(await titles(page), ["Soup 9", "Soup 10", "Soup 11", "x".repeat(100), "Aaa first"]);
       const uploaded = page.locator("li").filter({ hasText: "Aaa first" });
       const badge = await uploaded.getByText(/^On YouTube/).innerText();
       assert.match(badge, /^On YouTube · \d\d\/\d\d\/\d{4}$/);

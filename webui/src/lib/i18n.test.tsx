@@ -40,9 +40,10 @@ describe("catalogues", () => {
     for (const [key, text] of english) expect([key, placeholders(ukrainian.get(key)!)]).toEqual([key, placeholders(text)]);
   });
 
-  // Group order, texts per group and per subgroup; `video` holds one more, the leave question.
+  // Group order, texts per group and per subgroup; `video` holds one more, the leave question,
+  // and `common` the backend's too-long text, for a field whose limit cut a paste.
   const groups: [string, number, Record<string, number>][] = [
-    ["common", 21, {}],
+    ["common", 22, {}],
     ["language", 3, {}],
     ["nav", 12, {}],
     ["home", 9, { calendar: 9 }],
@@ -80,7 +81,7 @@ describe("catalogues", () => {
       ),
     ]);
     expect(found).toEqual(groups);
-    expect(leaves(catalogue).size).toBe(452);
+    expect(leaves(catalogue).size).toBe(453);
   });
 });
 

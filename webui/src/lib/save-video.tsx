@@ -1,5 +1,6 @@
 import { api, toActionError, type ActionError } from "./api";
 import { useT } from "./i18n";
+import { submittedForm } from "./submitted-form";
 import { ImageField, Input, RequiredMark } from "./ui";
 
 // A video as the backend answers it.
@@ -74,7 +75,7 @@ export function VideoFields({
 
 // Gives nothing once stored, or the refusal to show at its field.
 export async function submitVideoForm(request: Request, url: string, method: string): Promise<ActionError | undefined> {
-  const form = await request.formData();
+  const form = await submittedForm(request);
   const thumbnail = form.get("thumbnail");
   if (thumbnail instanceof File && thumbnail.size === 0) form.delete("thumbnail");
   try {

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { PlaybackClock } from "../scene/clock";
 import type { SceneData } from "../scene/renderer";
 import type { RenderInput } from "./render";
-import { RenderPanel } from "./RenderPanel";
+import { RenderPanel, type RunningRender } from "./RenderPanel";
 
 const renderVideo = vi.fn<(input: RenderInput) => Promise<unknown>>();
 vi.mock("./render", () => ({ renderVideo: (input: RenderInput) => renderVideo(input) }));
@@ -90,6 +90,23 @@ describe("the render panel", () => {
     await vi.waitFor(() => expect(renderVideo).toHaveBeenCalledTimes(2));
     unmount();
     expect(second.input().signal.aborted).toBe(true);
+  });
+
+  it("tells the page of the running render, whose cancel resolves once the render has ended", async () => {
+    const run = pendingRender();
+    const onRunningChange = vi.fn();
+    panel({ onRunningChange });
+    start();
+    await vi.waitFor(() => expect(renderVideo).toHaveBeenCalled());
+    const running = onRunningChange.mock.lastCall![0] as RunningRender;
+    let cancelled = false;
+    const cancel = running.cancel().then(() => (cancelled = true));
+    expect(run.input().signal.aborted).toBe(true);
+    await act(async () => {});
+    expect([cancelled, onRunningChange.mock.lastCall![0]]).toEqual([false, running]);
+    await act(async () => run.end().reject(new DOMException("aborted", "AbortError")));
+    await cancel;
+    expect(onRunningChange.mock.lastCall![0]).toBeNull();
   });
 
   it.each([

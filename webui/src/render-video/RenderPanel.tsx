@@ -20,6 +20,13 @@ export interface RenderPanelProps {
   loaded: boolean;
   // After each stored render: the editor reloads its lists and tells the video page.
   onRendered(file: RenderedFile): void;
+  // The render under way when one starts, and null once it has ended.
+  onRunningChange?(render: RunningRender | null): void;
+}
+
+export interface RunningRender {
+  // Stops the render; resolves once it has ended and its upload is deleted.
+  cancel(): Promise<void>;
 }
 
 type PanelState =
@@ -31,7 +38,7 @@ type PanelState =
 
 const frameRates: readonly RenderFps[] = [24, 25, 30, 60];
 
-export function RenderPanel({ apiUrl, clock, data, duration, loaded, onRendered }: RenderPanelProps) {
+export function RenderPanel({ apiUrl, clock, data, duration, loaded, onRendered, onRunningChange }: RenderPanelProps) {
   const t = useT();
   const [fps, setFps] = useState<RenderFps>(30);
   const [state, setState] = useState<PanelState>({ status: "idle" });
@@ -50,6 +57,14 @@ export function RenderPanel({ apiUrl, clock, data, duration, loaded, onRendered 
     clock.pause();
     const controller = new AbortController();
     running.current = controller;
+    let ended!: () => void;
+    const settled = new Promise<void>((resolve) => (ended = resolve));
+    onRunningChange?.({
+      cancel: () => {
+        controller.abort();
+        return settled;
+      },
+    });
     const startedAt = Date.now();
     let encoder: EncoderLabel | null = null;
     setState({ status: "running", ratio: 0, time: 0, startedAt, at: startedAt, encoder });
@@ -73,6 +88,8 @@ export function RenderPanel({ apiUrl, clock, data, duration, loaded, onRendered 
       else setState({ status: "error", message: (error instanceof Error && error.message) || t("editor.render.failed") });
     } finally {
       if (running.current === controller) running.current = null;
+      ended();
+      onRunningChange?.(null);
     }
   }
 

@@ -217,7 +217,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     checkGoing();
   } catch (error) {
     if (!finalized && output.state !== "canceled") await output.cancel().catch(() => {});
-    upload.discard();
+    // A cancelled render ends once its upload is gone, so the page may close right after.
+    await upload.discard();
     throw upload.failure() ?? error;
   } finally {
     for (const mixer of mixers) mixer.close();

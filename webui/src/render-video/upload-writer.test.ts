@@ -76,7 +76,7 @@ describe("the render upload", () => {
     await expect((await open).finish()).rejects.toThrow(text);
   });
 
-  it("aborts a PUT in flight on cancel, and deletes the upload without waiting", async () => {
+  it("aborts a PUT in flight on cancel; the discard ends once the backend has answered the delete", async () => {
     let began!: () => void;
     const putStarted = new Promise<void>((resolve) => (began = resolve));
     const { fetchStub } = backend();
@@ -94,8 +94,15 @@ describe("the render upload", () => {
     await putStarted;
     cancel.abort();
     await expect(write).rejects.toThrow("aborted");
-    upload.discard();
+    let deleted!: (response: Response) => void;
+    fetchStub.mockImplementationOnce(() => new Promise((resolve) => (deleted = resolve)));
+    let discarded = false;
+    const discard = upload.discard().then(() => (discarded = true));
     expect(fetchStub).toHaveBeenLastCalledWith(uploadUrl, { method: "DELETE" });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(discarded).toBe(false);
+    deleted(new Response(null, { status: 204 }));
+    await discard;
   });
 
   it("gives up a pending opening on cancel, and deletes the upload once the backend has opened it", async () => {

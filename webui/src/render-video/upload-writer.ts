@@ -27,8 +27,8 @@ export interface RenderUpload {
   // The first failed write, seen before the stream target reports it.
   failure(): unknown;
   finish(): Promise<RenderedFile>;
-  // Sent without waiting; its answer does not matter.
-  discard(): void;
+  // Resolves once the backend has answered, whatever it answered.
+  discard(): Promise<void>;
 }
 
 const uploadStall = (messageKey: string) => () => ({ kind: "upload" as const, messageKey });
@@ -63,9 +63,11 @@ async function open(uploads: string, bounds: StallBounds): Promise<string> {
   return `${uploads}/${encodeURIComponent(id)}`;
 }
 
-const discardAt = (address: string) => {
-  fetch(address, { method: "DELETE" }).catch(() => {});
-};
+const discardAt = (address: string): Promise<void> =>
+  fetch(address, { method: "DELETE" }).then(
+    () => {},
+    () => {},
+  );
 
 // The promise's outcome, or the cancel's reason as soon as the signal fires.
 function unlessCancelled<T>(promise: Promise<T>, signal: AbortSignal): Promise<T> {

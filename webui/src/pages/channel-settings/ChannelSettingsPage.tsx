@@ -18,6 +18,7 @@ import {
   type ElevenLabsKey,
 } from "../../lib/elevenlabs";
 import { useT } from "../../lib/i18n";
+import { submittedForm } from "../../lib/submitted-form";
 import { Alert, Button, cardClass, cx, inputClass, inputErrorClass, labelClass, PageHeader, secondaryLinkClass } from "../../lib/ui";
 import { ElevenLabsSection } from "./ElevenLabsSection";
 import { ScenePromptList } from "./ScenePromptList";
@@ -42,7 +43,7 @@ export async function loader({ params, request }: LoaderFunctionArgs): Promise<S
 const textOf = (value: FormDataEntryValue | null, fallback: string) => (typeof value === "string" ? value : fallback);
 
 export async function action({ request, params }: ActionFunctionArgs): Promise<{ saved: true } | ActionError> {
-  const form = await request.formData();
+  const form = await submittedForm(request);
   const update = {
     days: textOf(form.get("days"), ""),
     elevenLabs: JSON.parse(textOf(form.get("elevenLabs"), "null")) as unknown,

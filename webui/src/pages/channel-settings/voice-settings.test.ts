@@ -15,21 +15,26 @@ const stored: VoiceSettings = {
   stability: 0.3,
   similarity: 0.9,
 };
+const fresh = { voiceId: "", voiceName: "", modelId: "", modelName: "", stability: 0.5, similarity: 0.75 };
 
+// What the page opens with (the key shown and asked with) and what saving it untouched sends.
 describe("initial voice settings", () => {
-  it.each([
-    ["a stored known key is kept", stored, keys, "k2", true],
-    ["a stored key that is gone shows none and is sent back empty", { ...stored, keyId: "gone" }, keys, "", true],
-    ["a stored empty key reads the same", { ...stored, keyId: "" }, keys, "", true],
-    ["no stored settings start on the first key", null, keys, "k1", false],
-    ["no stored settings and no keys send none", null, [], "", false],
-  ])("%s", (_, loaded, list, keyId, hadRecord) => {
+  it.each<[string, VoiceSettings | null, typeof keys, string, VoiceSettings | null]>([
+    ["a stored known key is kept", stored, keys, "k2", stored],
+    [
+      "a stored key that is gone shows none and is sent back empty",
+      { ...stored, keyId: "gone" },
+      keys,
+      "",
+      { ...stored, keyId: "" },
+    ],
+    ["a stored empty key reads the same", { ...stored, keyId: "" }, keys, "", { ...stored, keyId: "" }],
+    ["no stored settings start on the first key", null, keys, "k1", { keyId: "k1", ...fresh }],
+    ["no stored settings and no keys send none", null, [], "", null],
+  ])("%s", (_, loaded, list, shown, sent) => {
     const settings = initialVoiceSettings(loaded, list);
-    expect(settings.keyId).toBe(keyId);
-    expect(effectiveKey(settings, list)).toBe(keyId);
-    const sent = JSON.parse(voiceSettingsField(settings, loaded !== null)) as VoiceSettings | null;
-    if (hadRecord) expect(sent).toEqual({ ...loaded, keyId });
-    else if (keyId) expect(sent).toMatchObject({ keyId, voiceId: "", stability: 0.5, similarity: 0.75 });
-    else expect(sent).toBeNull();
+    expect(settings.keyId).toBe(shown);
+    expect(effectiveKey(settings, list)).toBe(shown);
+    expect(JSON.parse(voiceSettingsField(settings, loaded !== null))).toEqual(sent);
   });
 });

@@ -12,6 +12,7 @@ import { api, API, ApiError, toActionError, type ActionError } from "../../lib/a
 import { fieldErrorOf, formErrorOf } from "../../lib/form-errors";
 import { channelApiUrl, formatDateTime, type Channel } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
+import { submittedForm, useFormSubmitHandler } from "../../lib/submitted-form";
 import { Alert, Button, checkboxClass, ImageField, Input, RequiredMark, secondaryLinkClass } from "../../lib/ui";
 
 export function editLoader({ params, request }: LoaderFunctionArgs): Promise<Channel> {
@@ -19,7 +20,7 @@ export function editLoader({ params, request }: LoaderFunctionArgs): Promise<Cha
 }
 
 export async function submitChannelForm(request: Request, address: string, method: "POST" | "PATCH") {
-  const form = await request.formData();
+  const form = await submittedForm(request);
   const image = form.get("image");
   if (image instanceof File && image.size === 0) form.delete("image");
   // An unticked box sends nothing; the backend is told either way.
@@ -72,6 +73,7 @@ function ChannelForm({ title, submitLabel, channel }: { title: string; submitLab
   const result = useActionData<ActionError>();
   const navigation = useNavigation();
   const fieldError = fieldErrorOf(result);
+  const onSubmit = useFormSubmitHandler();
   return (
     <div className="mx-auto max-w-xl">
       <Link to="/channels" className="text-sm text-gray-500 hover:text-gray-700 dark:text-gray-400 dark:hover:text-gray-300">
@@ -84,6 +86,7 @@ function ChannelForm({ title, submitLabel, channel }: { title: string; submitLab
       <Form
         method="post"
         encType="multipart/form-data"
+        onSubmit={onSubmit}
         className="mt-6 space-y-5 rounded-2xl border border-gray-200 bg-white p-6 dark:border-gray-800 dark:bg-white/[0.03]"
       >
         <Alert tone="error">{formErrorOf(result, ["name", "image"])}</Alert>

@@ -11,6 +11,7 @@ import {
 import { api, API, toActionError, type ActionError } from "../../lib/api";
 import { chooseFolder } from "../../lib/host";
 import { useT } from "../../lib/i18n";
+import { submittedForm } from "../../lib/submitted-form";
 import { Alert, Button, cardClass, Input, PageHeader } from "../../lib/ui";
 import { ElevenLabsKeyList, type ElevenLabsKey } from "./ElevenLabsKeyList";
 import { ImageGenerationSection } from "./ImageGenerationSection";
@@ -37,7 +38,7 @@ export function loader({ request }: LoaderFunctionArgs) {
 }
 
 export async function action({ request }: ActionFunctionArgs): Promise<ActionResult> {
-  const form = await request.formData();
+  const form = await submittedForm(request);
   const text = (name: string) => String(form.get(name) ?? "");
   const update = {
     baseFolder: text("baseFolder"),

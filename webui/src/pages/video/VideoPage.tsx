@@ -1,10 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
-import { Link, useLocation, useNavigation, useSearchParams, useSubmit } from "react-router";
+import { Link, useLocation, useNavigation, useSearchParams } from "react-router";
 import { api } from "../../lib/api";
 import { formatDateTime } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
+import { useFormSubmit } from "../../lib/submitted-form";
 import { buildScenes, isMergedTrack, pickTranscriptionTrack } from "../../lib/transcript";
 import { Alert, Button, secondaryLinkClass, useConfirm } from "../../lib/ui";
+import type { RunningRender } from "../../render-video/RenderPanel";
 import { videoApiUrl, videoListPath } from "./addresses";
 import { useAudioDuration } from "./audio-duration";
 import { AudioManager } from "./audio/AudioManager";
@@ -12,7 +14,7 @@ import { EditorStep } from "./editor/EditorStep";
 import { VoiceoverPanel } from "./audio/VoiceoverPanel";
 import { GenerationStep } from "./generation/GenerationStep";
 import { ImageGallery } from "./images/ImageGallery";
-import { useLeaveGuard } from "./leave-guard";
+import { useLeaveGuard, type PageWork } from "./leave-guard";
 import { formChanged, useImageList, useLiveTexts, useSaveAnswer, useSavedTranscript } from "./page-state";
 import type { AudioRecord, EditLoaderData } from "./records";
 import { editorDone, scenesDone, useRemoteDone } from "./remote-done";
@@ -32,7 +34,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
 
   const formRef = useRef<HTMLFormElement>(null);
   const confirm = useConfirm();
-  const submit = useSubmit();
+  const submit = useFormSubmit();
   const location = useLocation();
   const navigation = useNavigation();
   const answer = useSaveAnswer();
@@ -76,6 +78,10 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     editorUnsaved.current = unsaved;
   }, []);
   const onRendered = useCallback(() => setRenderCount((count) => count + 1), []);
+  const runningRender = useRef<RunningRender | null>(null);
+  const onRenderChange = useCallback((render: RunningRender | null) => {
+    runningRender.current = render;
+  }, []);
   const done: DoneFlags = { ...lockFlags, scenes: scenesFlag, editor: editorFlag };
   const [titleFocused] = useState(() => active === "title");
 
@@ -104,9 +110,9 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   }, [answer.result, selectStep]);
 
   // Asked only when the user leaves, so it reads the latest state.
-  const hasUnsavedChanges = useRef<() => boolean>(() => false);
+  const work = useRef<PageWork>({ hasUnsavedChanges: () => false, runningRender: () => runningRender.current });
   useEffect(() => {
-    hasUnsavedChanges.current = () =>
+    work.current.hasUnsavedChanges = () =>
       editorUnsaved.current ||
       live.title !== video.title ||
       live.script !== video.script ||
@@ -114,7 +120,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
       transcriptChanged(savedTranscript, transcript) ||
       (formRef.current !== null && formChanged(formRef.current, video));
   });
-  useLeaveGuard(hasUnsavedChanges);
+  useLeaveGuard(work);
 
   const getScript = useCallback(() => {
     const field = formRef.current?.elements.namedItem("script");
@@ -160,12 +166,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     const form = event.currentTarget;
     if (saveResetsPrompts(savedTranscript, transcript) && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
     answer.clear();
-    await submit(form, {
-      method: "post",
-      encType: "multipart/form-data",
-      action: location.pathname + location.search,
-      preventScrollReset: true,
-    });
+    await submit(form, { action: location.pathname + location.search, preventScrollReset: true });
   };
 
   const submitting = navigation.state === "submitting";
@@ -241,6 +242,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         onImagesChange={imageList.replace}
         active={active === "editor"}
         onRendered={onRendered}
+        onRenderChange={onRenderChange}
         onUnsavedChange={onEditorUnsavedChange}
       />
     ),

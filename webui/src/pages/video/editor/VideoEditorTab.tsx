@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useT } from "../../../lib/i18n";
 import { splitSentences } from "../../../lib/transcript";
 import { Alert, Button, Spinner, cx, useConfirm } from "../../../lib/ui";
-import { RenderPanel } from "../../../render-video/RenderPanel";
+import { RenderPanel, type RunningRender } from "../../../render-video/RenderPanel";
 import { PlaybackClock } from "../../../scene/clock";
 import { addCut, cutClips } from "../../../scene/cuts";
 import { editorFiles, loadFiles, saveProject, type EditorLists } from "../../../scene/editor-api";
@@ -48,6 +48,8 @@ export interface VideoEditorTabProps {
   onRendered: () => void;
   // Reported whenever the project's unsaved mark changes, for the page's one leave guard.
   onUnsavedChange: (unsaved: boolean) => void;
+  // The render under way, for the same guard.
+  onRenderChange?: (render: RunningRender | null) => void;
 }
 
 // The clock is shared, mutable state outside React; its end follows the project.
@@ -63,7 +65,7 @@ type Lists = Pick<EditorLists, "audio" | "videos">;
 const emptyLists: Lists = { audio: [], videos: [] };
 
 export function VideoEditorTab(props: VideoEditorTabProps) {
-  const { apiUrl, transcript, images, onImagesChange, active, onRendered, onUnsavedChange } = props;
+  const { apiUrl, transcript, images, onImagesChange, active, onRendered, onUnsavedChange, onRenderChange } = props;
   const t = useT();
   const confirm = useConfirm();
   const [clock] = useState(() => new PlaybackClock());
@@ -360,7 +362,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
               onDelete={() => removeClip(selected.id)}
             />
           )}
-          <RenderPanel apiUrl={apiUrl} clock={clock} data={sceneData} duration={duration} loaded={project !== null} onRendered={rendered} />
+          <RenderPanel apiUrl={apiUrl} clock={clock} data={sceneData} duration={duration} loaded={project !== null} onRendered={rendered} onRunningChange={onRenderChange} />
         </div>
       </div>
       <div className="flex flex-wrap items-center gap-3">

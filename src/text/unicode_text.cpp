@@ -1,6 +1,6 @@
-#include "files/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
-#include "files/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 
 #include <memory>
 #include <unicode/ucasemap.h>

@@ -1,7 +1,8 @@
-#include "elevenlabs/http_client.hpp"
+#include "net/http_client.hpp"
+
+#include "net/curl_global.hpp"
 
 #include <curl/curl.h>
-#include <mutex>
 
 namespace morvane {
 
@@ -16,13 +17,6 @@ void HttpClient::HandleDeleter::operator()(Handle* handle) const
 }
 
 namespace {
-
-    // curl_global_init is not thread-safe in this libcurl; clients are made from many request threads.
-    void init_curl_once()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    }
 
     struct CurlHeaders {
         curl_slist* list { nullptr };
@@ -43,24 +37,29 @@ namespace {
         return size * count;
     }
 
+    int on_progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<std::atomic<bool> const*>(cancel)->load() ? 1 : 0;
+    }
+
 }
 
-HttpClient::HttpClient(std::unique_ptr<Handle, HandleDeleter> handle, std::chrono::milliseconds time_limit)
+HttpClient::HttpClient(std::unique_ptr<Handle, HandleDeleter> handle, HttpLimits limits)
     : m_handle(std::move(handle))
-    , m_time_limit(time_limit)
+    , m_limits(limits)
 {
 }
 
-std::expected<HttpClient, std::string> HttpClient::create(std::chrono::milliseconds time_limit)
+std::expected<HttpClient, std::string> HttpClient::create(HttpLimits limits)
 {
     init_curl_once();
     CURL* curl = curl_easy_init();
     if (!curl)
         return std::unexpected(std::string("could not create the HTTP client"));
-    return HttpClient(std::unique_ptr<Handle, HandleDeleter>(new Handle { curl }), time_limit);
+    return HttpClient(std::unique_ptr<Handle, HandleDeleter>(new Handle { curl }), limits);
 }
 
-std::expected<HttpAnswer, HttpFailure> HttpClient::send(OutgoingRequest const& request)
+std::expected<HttpAnswer, HttpFailure> HttpClient::send(OutgoingRequest const& request, std::atomic<bool> const* cancel)
 {
     if (request.build_failure)
         return std::unexpected(HttpFailure { HttpFailure::Stage::BeforeHead, 0, *request.build_failure });
@@ -83,11 +82,19 @@ std::expected<HttpAnswer, HttpFailure> HttpClient::send(OutgoingRequest const& r
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_time_limit.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.total.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_limits.low_speed_bytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.low_speed_time.count()));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    if (cancel) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancel);
+    }
     if (request.method == "GET") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
@@ -103,6 +110,8 @@ std::expected<HttpAnswer, HttpFailure> HttpClient::send(OutgoingRequest const& r
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     char* content_type = nullptr;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
     if (result != CURLE_OK) {
@@ -113,6 +122,8 @@ std::expected<HttpAnswer, HttpFailure> HttpClient::send(OutgoingRequest const& r
     answer.status = static_cast<uint16_t>(status);
     if (content_type)
         answer.content_type = content_type;
+    if (location)
+        answer.location = location;
     return answer;
 }
 

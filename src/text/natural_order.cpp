@@ -1,7 +1,7 @@
-#include "files/natural_order.hpp"
+#include "text/natural_order.hpp"
 
-#include "files/ascii_case.hpp"
-#include "files/unicode_text.hpp"
+#include "text/ascii_case.hpp"
+#include "text/unicode_text.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "scenes/regex.hpp"
+#include "text/regex.hpp"
 
 #include <gtest/gtest.h>
 

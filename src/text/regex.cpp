@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "scenes/regex.hpp"
+#include "text/regex.hpp"
 
 #include <cstdio>
 #include <cstdlib>
