@@ -36,7 +36,7 @@ import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
 import { givePageATurn } from "./page-turn";
 import { filesDone, lastReads } from "./passing";
-import { bounded, stallBounds, type StallBounds } from "./stall";
+import { bounded, EncoderSilence, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
 
 export type { RenderedFile } from "./upload-writer";
@@ -128,7 +128,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   const delayMeasured = audioCodec ? encoderDelay(audioCodec, AUDIO_CHANNELS, AUDIO_RATE) : null;
   for (const measure of [paceMeasured, delayMeasured]) measure?.catch(() => {});
 
-  const upload = await openRenderUpload(input.apiUrl, signal, bounds, timings);
+  const silence = new EncoderSilence();
+  const upload = await openRenderUpload(input.apiUrl, signal, bounds, { timings, silence });
   const output = new Output({
     format: new Mp4OutputFormat({ fastStart: false }),
     target: new StreamTarget(upload.writable, { chunked: true, chunkSize: CHUNK_SIZE }),
@@ -167,7 +168,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       audio = new AudioTrackEncoder(audioCodec, AUDIO_CHANNELS, AUDIO_RATE, delay);
       output.addAudioTrack(audio.source);
     }
-    await bounded(output.start(), bounds.encoder, encoderStall);
+    await silence.bounded(output.start(), bounds.encoder, encoderStall);
 
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
@@ -177,7 +178,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         checkGoing();
         const started = performance.now();
         const sound = await mixAudioWindow(mixers, window.start, window.end);
-        await bounded(audio.add(sound), bounds.encoder, encoderStall);
+        await silence.bounded(audio.add(sound), bounds.encoder, encoderStall);
         if (timings) timings.audio += performance.now() - started;
       }
       for (let k = window.firstFrame; k < window.endFrame; k += 1) {
@@ -191,7 +192,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         const sample = scene.grab(time, 1 / fps);
         const encodeStarted = performance.now();
         try {
-          await bounded(video.add(sample), bounds.encoder, encoderStall);
+          await silence.bounded(video.add(sample), bounds.encoder, encoderStall);
         } finally {
           sample.close();
         }
@@ -211,8 +212,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       input.onProgress({ ratio: window.endFrame / total, time: Math.min(duration, window.endFrame / fps), encoder: label });
     }
     checkGoing();
-    if (audio) await bounded(audio.flush(), bounds.encoder, encoderStall);
-    await bounded(output.finalize(), bounds.encoder + bounds.request, encoderStall);
+    if (audio) await silence.bounded(audio.flush(), bounds.encoder, encoderStall);
+    await silence.bounded(output.finalize(), bounds.encoder, encoderStall);
     finalized = true;
     checkGoing();
   } catch (error) {
