@@ -15,6 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "host"))
 import window_test  # noqa: E402  (the Xvfb and WebDriver helpers of the window tests)
+from harness.desktop import Desktop  # noqa: E402  (on the path window_test sets: the window flows' X input)
 
 FPS = 30
 MIB = 1024 * 1024
@@ -277,7 +278,7 @@ class Watch:
         self.began = time.time()
         threading.Thread(target=self.sample, daemon=True).start()
         if self.with_input:
-            ids = window_test.window_ids(self.env)
+            ids = Desktop(self.env).windows()
             rect = self.driver.call("GET", self.driver.path("/window/rect"))
             self.xdotool("windowfocus", "--sync", ids[0])
             # A corner of the page with nothing to press on.
