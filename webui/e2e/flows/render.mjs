@@ -316,7 +316,8 @@ export const flows = [
         await page.getByRole("button", { name: "Render MP4" }).click();
         const running = page.getByText(/Do not close the application or leave the video page/);
         await running.waitFor({ timeout: 60_000 });
-        await until("the first write", () => held.length > 0, 60_000);
+        // Comes once the file's first chunk is full or its frames are made: as long as a render takes.
+        await until("the first write", () => held.length > 0, 180_000);
 
         const back = page.getByRole("link", { name: /Videos of/ });
         const question = page.getByRole("dialog");
@@ -492,7 +493,19 @@ export const flows = [
         motion: { enabled: true, mode: "zoom-in", amount: 0.3, smooth: false },
       };
       const { harness, puts } = await openHarness(page, origin);
-      const result = await render(harness, { apiUrl, data, duration: seconds, fps: 24 });
+      // The first chunk's PUT, sent while frames are still made, is answered after longer than the
+      // encoder's 30 s bound, as on a loaded machine: the encoder waits on it without stalling. The
+      // PUT's own bound is wide, for the 16 MiB that follow the hold through this harness.
+      let held = false;
+      await harness.route("**/editor/render/*?position=*", async (route) => {
+        if (!held) {
+          held = true;
+          await new Promise((resolve) => setTimeout(resolve, 35_000));
+        }
+        return route.fallback();
+      });
+      const bounds = { picture: 30_000, decode: 30_000, encoder: 30_000, request: 180_000 };
+      const result = await render(harness, { apiUrl, data, duration: seconds, fps: 24, bounds });
       assert.equal(result.error, undefined, result.error);
       const file = path.join(folder, `${result.file.name}.mp4`);
       const { size } = await stat(file);
