@@ -415,7 +415,7 @@ export const flows = [
           encode(frame, options) {
             super.encode(frame, options);
             if (frame.codedWidth === 1920 && ++this.frames === 20) {
-              queueMicrotask(() => this.report(new DOMException("The encoder broke down.", "EncodingError")));
+              window.queueMicrotask(() => this.report(new window.DOMException("The encoder broke down.", "EncodingError")));
             }
           }
         };
