@@ -73,13 +73,16 @@ LIST_SCRIPT = """return (async (apiPath) => {
 
 # Starts the render without waiting for it; `window.bench` follows it. Every key press and click
 # notes when its handler ran and when the next frame after it was drawn, and a timer every 10 ms
-# notes how late it ran: the longest time the page's thread was held.
+# notes how late it ran: the longest time the page's thread was held, before the first frame (the
+# encoders' set-up) and while frames are made, apart.
 START_SCRIPT = """return (async (code, apiPath, data, duration, fps) => {
     const module = await import(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
     window.benchModule = module;
     const files = new Map(Object.values(data.files).map((file) => [file.key, file]));
     const scene = { ...data, files };
-    const bench = window.bench = { progress: [], inputs: [], held: 0, result: null, error: null };
+    const bench = window.bench = { progress: [], inputs: [], held: { setup: 0, frames: 0 }, result: null, error: null };
+    const timings = { frames: 0, drawing: 0, capture: 0, encoding: 0, audio: 0, upload: 0, bytes: 0 };
+    bench.timings = timings;
     const noted = (event) => {
         const handled = Date.now();
         requestAnimationFrame(() => bench.inputs.push({ kind: event.type, handled, painted: Date.now() }));
@@ -89,11 +92,11 @@ START_SCRIPT = """return (async (code, apiPath, data, duration, fps) => {
     let last = performance.now();
     bench.timer = setInterval(() => {
         const now = performance.now();
-        bench.held = Math.max(bench.held, now - last - 10);
+        const phase = timings.frames > 0 ? 'frames' : 'setup';
+        if (phase === 'frames') bench.framesFrom ??= Date.now();
+        bench.held[phase] = Math.max(bench.held[phase], now - last - 10);
         last = now;
     }, 10);
-    const timings = { frames: 0, drawing: 0, capture: 0, encoding: 0, audio: 0, upload: 0, bytes: 0 };
-    bench.timings = timings;
     bench.controller = new AbortController();
     bench.started = Date.now();
     module.renderVideo({ apiUrl: window.morvaneHost.apiBase + apiPath, data: scene, duration, fps,
@@ -108,7 +111,7 @@ return { done: b.ended !== undefined, progress: b.progress.at(-1) ?? null, error
 
 RESULT_SCRIPT = """const b = window.bench;
 return { result: b.result, error: b.error, started: b.started, ended: b.ended, timings: b.timings,
-         inputs: b.inputs, held: b.held, progress: b.progress }"""
+         inputs: b.inputs, held: b.held, framesFrom: b.framesFrom ?? null, progress: b.progress }"""
 
 # The web view's encoder alone: frames of a picture zooming as the render zooms it, made from a
 # canvas before the clock starts (frames made from buffers come out of this encoder as garbage),
@@ -349,14 +352,34 @@ def trend_growth(samples, after):
 
 
 def input_delays(account, watch):
-    """For each input sent: milliseconds until its handler ran and until the frame after it was drawn."""
+    """For each input sent: milliseconds until its handler ran and until the frame after it was
+    drawn, and whether it was sent while frames were made."""
     delays = []
+    frames_from = account.get("framesFrom") or float("inf")
     for kind in ("keydown", "pointerdown"):
         sent = [at for k, at in watch.sent if k == kind]
         seen = [entry for entry in account["inputs"] if entry["kind"] == kind]
         for at, entry in zip(sent, seen):
-            delays.append((kind, entry["handled"] - at, entry["painted"] - at))
+            delays.append((kind, entry["handled"] - at, entry["painted"] - at, at >= frames_from))
     return delays
+
+
+def responsiveness_lines(account, watch, aim_ms):
+    """The inputs answered while frames were made against `aim_ms`, and those of the set-up beside."""
+    delays = input_delays(account, watch)
+    lines = []
+    for making, what in ((True, "while frames are made"), (False, "before the first frame")):
+        part = [d for d in delays if d[3] == making]
+        held = account["held"]["frames" if making else "setup"]
+        if not part:
+            lines.append(f"no key press or click {what}; the page's thread held at most {held:.0f} ms")
+            continue
+        worst = max(part, key=lambda d: d[1])
+        line = f"{len(part)} key presses and clicks {what}, the slowest handled (a {worst[0]})"
+        lines.append((ratio_line(line, worst[1], aim_ms, " ms", at_least=False) if making else f"{line}: {worst[1]:.0f} ms")
+                     + f"; the next frame drawn within {max(d[2] for d in part):.0f} ms; "
+                     f"the page's thread held at most {held:.0f} ms")
+    return lines
 
 
 def probe(path, *entries, stream="v"):

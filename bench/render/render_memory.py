@@ -19,6 +19,7 @@ import render_bench as bench
 SECONDS = int(os.environ.get("BENCH_SECONDS", 300))
 GROWTH_LIMIT_MIB = 64
 AFTER = 15
+INPUT_AIM_MS = 100
 
 
 def main():
@@ -48,12 +49,8 @@ def report(account, watch, channels):
           f"{frames / seconds:.1f} frames/s ({frames / seconds / bench.FPS:.2f} × real time)")
     print(f"web process memory: {first:.0f} MiB at {AFTER} s, peak {peak:.0f} MiB, {len(samples)} samples")
     print(bench.ratio_line(f"growth from {AFTER} s to the end by the trend", growth, GROWTH_LIMIT_MIB, " MiB", at_least=False))
-    delays = bench.input_delays(account, watch)
-    if delays:
-        worst = max(delays, key=lambda d: d[1])
-        print(f"{len(delays)} key presses and clicks: handled within {max(d[1] for d in delays):.0f} ms "
-              f"(the worst a {worst[0]}), the next frame drawn within {max(d[2] for d in delays):.0f} ms; "
-              f"the page's thread held at most {account['held']:.0f} ms")
+    for line in bench.responsiveness_lines(account, watch, INPUT_AIM_MS):
+        print(line)
     path = bench.window_test.find_file(channels, account["result"]["name"] + ".mp4")
     figures = bench.file_figures(path)
     print(f"stored file: {figures['frames']} of {SECONDS * bench.FPS} frames, key frames every "

@@ -10,6 +10,7 @@ speech-like sound with the default zoom and crossfades and subtitles on, measure
   frames for the same times, both in the file's 4:2:0 format;
 - responsiveness: real key presses and clicks sent every half second while frames are made, and
   how long until their handlers ran and the next frame was drawn; the longest the page's thread was held;
+  both while frames are made (the figure aimed at) and, apart, while the encoders are set up;
 - the stored file's frames and key frames.
 With --busy every core is kept busy by a process of the benchmark's own throughout, the raw
 encoder's run included. With --keep DIR the sampled frames of the file and of the stage are kept
@@ -110,13 +111,8 @@ def report(account, watch, raw, path, quality, busy):
     print(bench.ratio_line(f"mean PSNR of {len(quality)} frames against the stage", mean, PSNR_AIM, " dB"))
     print("  per frame (frame: Y, all planes): " + ", ".join(f"{n}: {y:.1f}, {a:.1f}" for n, y, a in quality))
 
-    delays = bench.input_delays(account, watch)
-    if delays:
-        handled = max(d[1] for d in delays)
-        print(bench.ratio_line(f"{len(delays)} key presses and clicks, the slowest handled", handled, INPUT_AIM_MS,
-                               " ms", at_least=False)
-              + f"; the next frame drawn within {max(d[2] for d in delays):.0f} ms; "
-              f"the page's thread held at most {account['held']:.0f} ms")
+    for line in bench.responsiveness_lines(account, watch, INPUT_AIM_MS):
+        print(line)
     keys = figures["keys"]
     print(f"stored file: {figures['frames']} of {SECONDS * bench.FPS} frames; key frames at "
           f"{', '.join(f'{k:g}' for k in keys[:8])}{' …' if len(keys) > 8 else ''}")
