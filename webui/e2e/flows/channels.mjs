@@ -318,6 +318,8 @@ export const flows = [
           window.dispatchEvent(new window.PopStateEvent("popstate"));
         }, at);
         await page.getByRole("heading", { name: "Page not found" }).waitFor();
+        // The page shows before every loader's request is logged on a busy machine.
+        await until(`the requests for ${at}`, () => apiLog.length - mark >= asked.length);
         await page.waitForTimeout(100);
         assert.deepEqual(apiLog.slice(mark).map((entry) => entry.uri).sort(), asked.sort(), at);
       }
