@@ -94,6 +94,8 @@ def report(account, watch, raw, path, quality, busy):
           f"drawing {per_frame('drawing')}, taking the frame {per_frame('capture')}, waiting for the encoder "
           f"{per_frame('encoding')}, upload {per_frame('upload')} ({timings['bytes'] / 1e6:.1f} MB, beside the "
           f"encoding), sound {per_frame('audio')}")
+    longest = timings.get("longest") or {}
+    print("  the longest one frame took: " + ", ".join(f"{part} {ms:.0f} ms" for part, ms in longest.items()))
     config = raw["config"]
     print(f"raw encoder{load} ({config['codec']}, {config['bitrate']} bit/s, frames made beforehand): "
           f"{raw['fps']:.1f} frames/s, {raw['kept']}/{SECONDS * bench.FPS} frames out"

@@ -57,6 +57,8 @@ export interface RenderTimings extends UploadTimings {
   encoding: number;
   audio: number;
   bitrate?: number;
+  // The longest one frame took in each part, to tell which one holds the page.
+  longest?: { drawing: number; capture: number; encoding: number };
 }
 
 export interface RenderInput {
@@ -197,10 +199,17 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
           sample.close();
         }
         if (timings) {
-          timings.drawing += captureStarted - drawStarted;
-          timings.capture += encodeStarted - captureStarted;
-          timings.encoding += performance.now() - encodeStarted;
+          const spent = {
+            drawing: captureStarted - drawStarted,
+            capture: encodeStarted - captureStarted,
+            encoding: performance.now() - encodeStarted,
+          };
+          timings.drawing += spent.drawing;
+          timings.capture += spent.capture;
+          timings.encoding += spent.encoding;
           timings.frames += 1;
+          const longest = (timings.longest ??= { drawing: 0, capture: 0, encoding: 0 });
+          for (const part of ["drawing", "capture", "encoding"] as const) longest[part] = Math.max(longest[part], spent[part]);
         }
         await givePageATurn();
       }
