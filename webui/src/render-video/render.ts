@@ -58,7 +58,8 @@ export interface RenderTimings extends UploadTimings {
   audio: number;
   bitrate?: number;
   // The longest one frame took in each part, to tell which one holds the page.
-  longest?: { drawing: number; capture: number; encoding: number };
+  // Preparing waits for pictures and clip frames; drawing itself holds the page.
+  longest?: { preparing: number; drawing: number; capture: number; encoding: number };
 }
 
 export interface RenderInput {
@@ -189,6 +190,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         const drawStarted = performance.now();
         await scene.prepare(data, time);
         checkGoing();
+        const prepared = performance.now();
         scene.draw(data, time);
         const captureStarted = performance.now();
         const sample = scene.grab(time, 1 / fps);
@@ -208,8 +210,11 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
           timings.capture += spent.capture;
           timings.encoding += spent.encoding;
           timings.frames += 1;
-          const longest = (timings.longest ??= { drawing: 0, capture: 0, encoding: 0 });
-          for (const part of ["drawing", "capture", "encoding"] as const) longest[part] = Math.max(longest[part], spent[part]);
+          const parts = { ...spent, preparing: prepared - drawStarted, drawing: captureStarted - prepared };
+          const longest = (timings.longest ??= { preparing: 0, drawing: 0, capture: 0, encoding: 0 });
+          for (const part of ["preparing", "drawing", "capture", "encoding"] as const) {
+            longest[part] = Math.max(longest[part], parts[part]);
+          }
         }
         await givePageATurn();
       }
