@@ -10,7 +10,7 @@ export default defineConfig({
   build: {
     emptyOutDir: true,
     minify: false,
-    lib: { entry: fileURLToPath(new URL("src/render-video/render.ts", import.meta.url)), formats: ["es"], fileName: () => "window-render.js" },
+    lib: { entry: fileURLToPath(new URL("src/harness/window-render.ts", import.meta.url)), formats: ["es"], fileName: () => "window-render.js" },
     rolldownOptions: { output: { codeSplitting: false } },
   },
 });

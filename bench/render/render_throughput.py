@@ -1,119 +1,123 @@
 #!/usr/bin/env python3
-"""Render throughput at 1080p30 in the real window: a 10-second project (pictures under motion
-with crossfades, and a tone) rendered through the render module into the video folder, against
-the web view's raw H.264 encoder on the same machine with the render's own encoder settings, fed
-frames of the same pictures made beforehand. Prints the time per frame of drawing, frame capture, encoding
-and upload, the ratios against the aims (at least real time, at least 0.8 of the raw encoder) and
-how many frames the stored file holds.
+"""A 20-second 1080p30 render in the real window, of six photo-like 1920 × 1080 pictures over
+speech-like sound with the default zoom and crossfades and subtitles on, measured four ways:
+- speed: frames per second against real time and against the web view's raw H.264 encoder in the
+  same page and run, with the render's own encoder settings, fed frames of the same kind of
+  picture made before its clock starts; beside them the time per frame of drawing, taking the
+  frame, waiting for the encoder and the upload;
+- quality: the stored file's video bitrate against the bitrate the render asks (Mediabunny's high
+  quality), and the mean PSNR of 10 frames spread over the file against the export stage's own
+  frames for the same times, both in the file's 4:2:0 format;
+- responsiveness: real key presses and clicks sent every half second while frames are made, and
+  how long until their handlers ran and the next frame was drawn; the longest the page's thread was held;
+  both while frames are made (the figure aimed at) and, apart, while the encoders are set up;
+- the stored file's frames and key frames.
+With --busy every core is kept busy by a process of the benchmark's own throughout, the raw
+encoder's run included. With --keep DIR the sampled frames of the file and of the stage are kept
+there as PNG files, to look at the texts side by side.
 
-    bench/render/render_throughput.py [build/bin/morvane]"""
-import json
+    bench/render/render_throughput.py [--busy] [--keep DIR] [build/bin/morvane]"""
 import os
-import subprocess
 import sys
 import tempfile
-from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "host"))
-import window_test  # noqa: E402  (the Xvfb and WebDriver helpers of the window tests)
+import render_bench as bench
 
-SECONDS = 10
-FPS = 30
-PICTURES = 5
+SECONDS = 20
+PICTURES = 6
+SAMPLES = 10
 REAL_TIME_AIM = 1
 RAW_ENCODER_AIM = 0.8
+PSNR_AIM = 38
+INPUT_AIM_MS = 100
 
-# Notes the encoder settings the render chooses, for the raw encoder to use the same.
-RECORD_CONFIG = """VideoEncoder.prototype.configure = ((configure) => function (config) {
-    window.renderEncoderConfig = { ...config };
-    return configure.call(this, config);
-})(VideoEncoder.prototype.configure);"""
 
-# The raw encoder: frames of a picture zooming as the render zooms it, made from a canvas before
-# the clock starts (this web view's encoder turns frames made from buffers into garbage), fed
-# with the render's own encoder settings.
-RAW_ENCODER = """return (async (url, frames, fps) => {
-    const width = 1920, height = 1080, distinct = 20;
-    const canvas = document.createElement('canvas');
-    canvas.width = width; canvas.height = height;
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    const bitmap = await createImageBitmap(await (await fetch(url)).blob());
-    const ready = [];
-    for (let i = 0; i < distinct; i++) {
-        const s = 1 + 0.1 * i / (2 * fps);
-        context.drawImage(bitmap, -width * (s - 1) / 2, -height * (s - 1) / 2, width * s, height * s);
-        ready.push(new VideoFrame(canvas, { timestamp: 0 }));
-    }
-    bitmap.close();
-    // Back and forth through them, so that the picture keeps zooming slowly in or out.
-    const at = (i) => { const k = i % (2 * distinct - 2); return k < distinct ? k : 2 * distinct - 2 - k; };
-    let kept = 0, failure = null;
-    const encoder = new VideoEncoder({ output: () => kept++, error: (error) => { failure = String(error); } });
-    encoder.configure(window.renderEncoderConfig);
-    const began = performance.now();
-    for (let i = 0; i < frames; i++) {
-        const frame = new VideoFrame(ready[at(i)], { timestamp: Math.round(i * 1e6 / fps), duration: Math.round(1e6 / fps) });
-        encoder.encode(frame, { keyFrame: i % (2 * fps) === 0 });
-        frame.close();
-        while (encoder.encodeQueueSize > 2) await new Promise((done) => encoder.addEventListener('dequeue', done, { once: true }));
-    }
-    await encoder.flush();
-    encoder.close();
-    for (const frame of ready) frame.close();
-    return { fps: frames * 1000 / (performance.now() - began), kept, failure, config: window.renderEncoderConfig };
-})(...arguments)"""
+def options():
+    args = sys.argv[1:]
+    keep = None
+    if "--keep" in args:
+        at = args.index("--keep")
+        keep = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    busy = "--busy" in args
+    rest = [arg for arg in args if not arg.startswith("--")]
+    return os.path.abspath(rest[0] if rest else "build/bin/morvane"), busy, keep
 
 
 def main():
-    program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin/morvane")
+    program, busy, keep = options()
     with tempfile.TemporaryDirectory(prefix="morvane-bench-") as home:
-        code = window_test.render_module(os.path.join(home, "render-module"))
-        # One picture per scene, named by its start as the gallery ties pictures to scenes.
-        step = SECONDS // PICTURES
-        scenes = [{"number": i + 1, "key": f"00-{step * i:02d}", "start": f"00:{step * i:02d}",
-                   "end": f"00:{step * (i + 1):02d}", "duration": step, "text": f"Scene {i + 1}."} for i in range(PICTURES)]
-        uploads = {f"{scene['key']}.png": ("images", window_test.picture(i)) for i, scene in enumerate(scenes)}
-        uploads["tone.wav"] = ("audio", window_test.wav_tone(SECONDS, 440))
-        clips = [window_test.media_clip(f"p{i}", "image", "main", name, i * step, step)
-                 for i, name in enumerate(uploads) if name.endswith(".png")]
-        clips.append(window_test.media_clip("t", "audio", "audio", "tone.wav", 0, SECONDS))
-        look = {**window_test.STILL_SCENE, "transitions": {"enabled": True, "type": "crossfade", "duration": 0.5},
-                 "motion": {"enabled": True, "mode": "alternate", "amount": 0.1, "smooth": True}}
-        with window_test.window_session(program, home) as driver:
-            driver.run(RECORD_CONFIG)
-            result, path = window_test.render_in_window(driver, code, os.path.join(home, "channels"), uploads, clips,
-                                                        SECONDS, FPS, look, scenes)
-            if "error" in result:
-                raise RuntimeError(f"the render failed: {result['error']}")
-            first = min((file["name"], file["url"]) for file in result["files"] if file["kind"] == "image")
-            raw = driver.run(RAW_ENCODER, first[1], SECONDS * FPS, FPS)
-            frames = count_frames(path)
-    report(result, raw, frames)
+        code = bench.render_module(home)
+        with bench.window_test.window_session(program, home) as driver:
+            driver.run(bench.RECORD_CONFIG)
+            api_path, channels, names, files = bench.make_video(driver, home, PICTURES, SECONDS)
+            data = bench.project(files, names, SECONDS)
+            with bench.busy_cores(busy):
+                account, watch = bench.render_watched(driver, driver.env, code, api_path, data, SECONDS)
+                if account["error"]:
+                    raise RuntimeError(f"the render failed: {account['error']}")
+                raw = driver.run(bench.RAW_ENCODER, files[names[0]]["url"], SECONDS * bench.FPS, bench.FPS)
+            path = bench.window_test.find_file(channels, account["result"]["name"] + ".mp4")
+            total = SECONDS * bench.FPS
+            sampled = [round((k + 0.5) * total / SAMPLES) for k in range(SAMPLES)]
+            stage = driver.run(bench.STAGE_FRAMES, data, [n / bench.FPS for n in sampled])
+            quality = compare(path, sampled, stage, os.path.join(home, "frames"), keep)
+        report(account, watch, raw, path, quality, busy)
 
 
-def count_frames(path):
-    probed = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-                             "stream=nb_read_frames", "-of", "json", path], capture_output=True, check=True, text=True)
-    return int(json.loads(probed.stdout)["streams"][0]["nb_read_frames"])
+def compare(path, sampled, stage, folder, keep):
+    """PSNR of each sampled frame of the file against the stage's frame for the same time."""
+    os.makedirs(folder)
+    matrix = bench.file_figures(path)["matrix"]
+    results = []
+    for n, frame in zip(sampled, stage):
+        reference = os.path.join(folder, f"stage-{n:04d}.png")
+        bench.decode_png(frame, reference)
+        results.append((n, *bench.frame_psnr(path, n, reference, matrix)))
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            bench.run("ffmpeg", "-v", "error", "-y", "-i", path, "-vf", f"select='eq(n\\,{n})'", "-frames:v", "1",
+                      os.path.join(keep, f"file-{n:04d}.png"))
+            bench.shutil.copy(reference, keep)
+    return results
 
 
-def report(result, raw, frames):
-    timings = result["timings"]
+def report(account, watch, raw, path, quality, busy):
+    timings = account["timings"]
     count = timings["frames"]
-    fps = count * 1000 / result["ms"]
+    fps = count * 1000 / (account["ended"] - account["started"])
+    load = " with every core busy" if busy else ""
 
     def per_frame(part):
         return f"{timings[part] / count:.1f} ms"
-    print(f"render 1080p{FPS} in the real window: {fps:.1f} frames/s over {count} frames; per frame: "
-          f"drawing {per_frame('drawing')}, capture {per_frame('capture')}, encoding {per_frame('encoding')}, "
-          f"upload {per_frame('upload')} ({timings['bytes'] / 1e6:.1f} MB, beside the encoding), audio {per_frame('audio')}")
+    print(f"render 1080p{bench.FPS} in the real window{load}: {fps:.1f} frames/s over {count} frames; per frame: "
+          f"drawing {per_frame('drawing')}, taking the frame {per_frame('capture')}, waiting for the encoder "
+          f"{per_frame('encoding')}, upload {per_frame('upload')} ({timings['bytes'] / 1e6:.1f} MB, beside the "
+          f"encoding), sound {per_frame('audio')}")
+    longest = timings.get("longest") or {}
+    print("  the longest one frame took: " + ", ".join(f"{part} {ms:.0f} ms" for part, ms in longest.items()))
     config = raw["config"]
-    print(f"raw encoder ({config['codec']}, {config['bitrate']} bit/s {config['bitrateMode']}, frames of the same pictures "
-          f"made beforehand): {raw['fps']:.1f} frames/s, {raw['kept']}/{SECONDS * FPS} frames out"
+    print(f"raw encoder{load} ({config['codec']}, {config['bitrate']} bit/s, frames made beforehand): "
+          f"{raw['fps']:.1f} frames/s, {raw['kept']}/{SECONDS * bench.FPS} frames out"
           + (f", failed: {raw['failure']}" if raw["failure"] else ""))
-    print(f"against real time: {fps / FPS:.2f}, aim >= {REAL_TIME_AIM}, ratio {REAL_TIME_AIM * FPS / fps:.3f}")
-    print(f"against the raw encoder: {fps / raw['fps']:.2f}, aim >= {RAW_ENCODER_AIM}, ratio {RAW_ENCODER_AIM * raw['fps'] / fps:.3f}")
-    print(f"frames in the stored file: {frames} of {SECONDS * FPS}")
+    print(bench.ratio_line("against real time", fps / bench.FPS, REAL_TIME_AIM, "×"))
+    print(bench.ratio_line("against the raw encoder", fps / raw["fps"], RAW_ENCODER_AIM, "×"))
+
+    figures = bench.file_figures(path)
+    asked = timings.get("bitrate") or 0
+    share = figures["bitrate"] / asked if asked else 0
+    print(f"video bitrate: {figures['bitrate'] / 1e6:.2f} Mbit/s in the file ({figures['profile']}, {figures['matrix']}) "
+          f"against {asked / 1e6:.2f} Mbit/s asked: {share:.2f} of it, aim within 0.5 to 2, "
+          f"ratio {max(share / 2, 0.5 / share) if share else float('inf'):.3f}")
+    mean = sum(q[2] for q in quality) / len(quality)
+    print(bench.ratio_line(f"mean PSNR of {len(quality)} frames against the stage", mean, PSNR_AIM, " dB"))
+    print("  per frame (frame: Y, all planes): " + ", ".join(f"{n}: {y:.1f}, {a:.1f}" for n, y, a in quality))
+
+    for line in bench.responsiveness_lines(account, watch, INPUT_AIM_MS):
+        print(line)
+    keys = figures["keys"]
+    print(f"stored file: {figures['frames']} of {SECONDS * bench.FPS} frames; key frames at "
+          f"{', '.join(f'{k:g}' for k in keys[:8])}{' …' if len(keys) > 8 else ''}")
 
 
 if __name__ == "__main__":

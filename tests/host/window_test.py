@@ -175,7 +175,7 @@ def tone_onset(samples, rate, after, level=0.5 * 0.5 ** 0.5, window=96):
     return None
 
 
-RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, duration, fps) => {
+RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, duration, fps, bounds) => {
     const api = window.morvaneHost.apiBase;
     const json = (method, path, value) => fetch(api + path, { method, headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify(value) });
@@ -217,7 +217,7 @@ RENDER_SCRIPT = """return (async (folder, code, scenes, uploads, clips, scene, d
     const started = performance.now();
     try {
         const rendered = await module.renderVideo({ apiUrl: api + apiPath, data, duration, fps,
-            signal: new AbortController().signal, onProgress: () => {}, timings });
+            signal: new AbortController().signal, onProgress: () => {}, timings, bounds: bounds ?? undefined });
         return { rendered, timings, ms: performance.now() - started, files: [...files.values()] };
     } catch (error) {
         return { error: String(error) };
@@ -237,25 +237,24 @@ def media_clip(clip_id, kind, track, file, start, duration, offset=0):
             "offset": offset, "fit": "cover", "scale": 1, "x": 0.5, "y": 0.5, "volume": 1}
 
 
-def render_in_window(driver, code, channels, uploads, clips, duration, fps, scene=STILL_SCENE, scenes=()):
+def render_in_window(driver, code, channels, uploads, clips, duration, fps, scene=STILL_SCENE, scenes=(), bounds=None):
     """Renders with the render module in the real window, into a new video that holds `uploads`
     ({name: (route, bytes)}, route "audio" or "images"; pictures need the scene list `scenes`);
     each clip's `file` names an upload. Gives {rendered, timings, ms, files} or {error}, and the
     stored MP4's path or None."""
     os.makedirs(channels, exist_ok=True)
     encoded = {name: [route, base64.b64encode(data).decode()] for name, (route, data) in uploads.items()}
-    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps)
+    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps, bounds)
     return result, find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
 
 
-def test_render(driver, env):
+def test_render(driver, env, code):
     """A 3-second render with sound: H.264 and AAC from the web view's own encoders, streamed into
     the video folder; the page lives on after it. A 440 Hz WAV plays from 0.5 to 1.5 s and a 660 Hz
     AAC file (compressed sound takes another decoding path) from 2 to 3 s: each tone starts where
     the timeline puts it, to a few milliseconds. A detailed picture zooms all along: the picture
     keeps to the bitrate the render asks (Mediabunny's high quality, 6.1 Mbit/s at 1080p30), which
     this web view's encoder exceeds about 20 times unless the render corrects for its pace."""
-    code = render_module(os.path.join(env["HOME"], "render-module"))
     open_page(driver)
     m4a_path = os.path.join(env["HOME"], "tone.m4a")
     subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=660:duration=3:sample_rate=44100",
@@ -298,6 +297,69 @@ def test_render(driver, env):
               f"the {name} clip is heard as its {frequency} Hz tone at half level: {crossings} cycles, peak {max(part, default=0):.2f}")
 
 
+def ffmpeg_picture(env, name, graph):
+    """A PNG made by ffmpeg from a filter graph that gives one picture."""
+    path = os.path.join(env["HOME"], name)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-frames:v", "1", path], check=True,
+                   timeout=PATIENCE)
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def frame_colours(path, time, points):
+    """[r, g, b] of the file's first frame at or after `time`, at each point."""
+    frame = subprocess.run(["ffmpeg", "-v", "error", "-ss", str(time), "-i", path, "-frames:v", "1", "-f", "rawvideo",
+                            "-pix_fmt", "rgb24", "-"], capture_output=True, check=True, timeout=PATIENCE).stdout
+    return [list(frame[(y * 1920 + x) * 3:(y * 1920 + x) * 3 + 3]) for x, y in points]
+
+
+def test_render_limits(driver, env, code):
+    """Pictures and a clip at the limits render as any others: an 8000 × 8000 picture (red on its
+    left, blue on its right) drawn filling the frame, a 1-pixel green picture filling it, and an AAC
+    file that cannot be decoded heard as nothing while a tone beside it starts where the timeline
+    puts it; every frame is there and the first is a key frame."""
+    big = ffmpeg_picture(env, "big.png", "color=red:s=4000x8000[l];color=blue:s=4000x8000[r];[l][r]hstack")
+    dot = ffmpeg_picture(env, "dot.png", "color=0x00ff00:s=1x1")
+    broken = b"\0\0\0\x18ftypM4A \0\0\0\0M4A mp42isom" + bytes(random.Random(5).randrange(256) for _ in range(4000))
+    uploads = {"00-00.png": ("images", big), "00-01.png": ("images", dot), "broken.m4a": ("audio", broken),
+               "tone.wav": ("audio", wav_tone(1, 440))}
+    clips = [media_clip("big", "image", "main", "00-00.png", 0, 1), media_clip("dot", "image", "main", "00-01.png", 1, 1),
+             media_clip("broken", "audio", "audio", "broken.m4a", 0, 2), media_clip("tone", "audio", "audio", "tone.wav", 0.5, 1)]
+    scenes = [{"number": n + 1, "key": f"00-0{n}", "start": f"00:0{n}", "end": f"00:0{n + 1}", "duration": 1,
+               "text": f"Scene {n + 1}."} for n in range(2)]
+    look = {**STILL_SCENE, "motion": {"enabled": True, "mode": "zoom-in", "amount": 0.03, "smooth": True}}
+    channels = os.path.join(env["HOME"], "limits")
+    # Decoding a picture of 64 million pixels takes this web view seconds, longer than a picture's
+    # usual bound while other work loads the machine.
+    bounds = {"picture": 240_000, "decode": 30_000, "encoder": 30_000, "request": 60_000}
+    result, path = render_in_window(driver, code, channels, uploads, clips, 2, 30, look, scenes, bounds)
+    check(path is not None, f"the render with pictures at the limits is stored: {result}")
+    if not path:
+        return
+    probed = json.loads(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                        "packet=pts_time,flags", "-of", "json", path],
+                                       capture_output=True, check=True, timeout=PATIENCE).stdout)["packets"]
+    times = [round(float(packet["pts_time"]) * 30) for packet in probed]
+    check(times == list(range(60)) and probed[0]["flags"].startswith("K"),
+          f"every one of the 60 frames is there once, the first a key frame: {times[:5]}… {len(times)}")
+    left, right = frame_colours(path, 0.5, [(480, 540), (1440, 540)])
+    check(left[0] > 200 and left[2] < 60 and right[2] > 200 and right[0] < 60,
+          f"the 8000 × 8000 picture fills the frame, red beside blue: {left} {right}")
+    [centre] = frame_colours(path, 1.5, [(960, 540)])
+    check(centre[1] > 200 and centre[0] < 60 and centre[2] < 60, f"the 1-pixel picture fills the frame green: {centre}")
+    samples = decoded_tone(path)
+    began = tone_onset(samples, 48000, 0.25)
+    check(began is not None and abs(began - 0.5) <= 0.003, f"the tone beside the broken clip starts at 0.5 s: {began}")
+    quiet = samples[round(0.05 * 48000):round(0.45 * 48000)]
+    check(max(map(abs, quiet), default=1) < 0.01, "the clip that cannot be decoded is heard as nothing")
+
+
+def test_renders(driver, env):
+    code = render_module(os.path.join(env["HOME"], "render-module"))
+    test_render(driver, env, code)
+    test_render_limits(driver, env, code)
+
+
 @contextlib.contextmanager
 def window_session(program, home):
     """The program in an Xvfb of its own under WebKitWebDriver, its page open, with `home` as its
@@ -308,6 +370,8 @@ def window_session(program, home):
     try:
         with open(os.path.join(home, "driver.log"), "w") as log:
             driver = WebDriver(env, log)
+            # For the benchmark's own xdotool input to the same display.
+            driver.env = env
             try:
                 driver.start(program)
                 open_page(driver)
@@ -333,7 +397,7 @@ def main():
             with open(log_path, "w") as log:
                 driver = WebDriver(env, log)
                 driver.start(program)
-                {"render": test_render}[mode](driver, env)
+                {"render": test_renders}[mode](driver, env)
         except Exception as error:  # a broken session is one more failure, with the driver's log
             failures.append(f"{type(error).__name__}: {error}")
             print("FAIL", failures[-1])

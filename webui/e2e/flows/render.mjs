@@ -316,7 +316,8 @@ export const flows = [
         await page.getByRole("button", { name: "Render MP4" }).click();
         const running = page.getByText(/Do not close the application or leave the video page/);
         await running.waitFor({ timeout: 60_000 });
-        await until("the first write", () => held.length > 0, 60_000);
+        // Comes once the file's first chunk is full or its frames are made: as long as a render takes.
+        await until("the first write", () => held.length > 0, 180_000);
 
         const back = page.getByRole("link", { name: /Videos of/ });
         const question = page.getByRole("dialog");
@@ -397,6 +398,39 @@ export const flows = [
     },
   ],
   [
+    "an encoder that fails while frames are made ends the render with its failure and leaves nothing",
+    async (page, { origin, assert, apiLog }) => {
+      const { apiUrl, folder, files } = shared;
+      const before = await readdir(folder);
+      const { harness } = await openHarness(page, origin);
+      // The frame encoder reports a failure of its own at its 20th frame, as a broken one does.
+      await harness.evaluate(() => {
+        const Encoder = window.VideoEncoder;
+        window.VideoEncoder = class extends Encoder {
+          constructor(init) {
+            super(init);
+            this.report = init.error;
+            this.frames = 0;
+          }
+          encode(frame, options) {
+            super.encode(frame, options);
+            if (frame.codedWidth === 1920 && ++this.frames === 20) {
+              window.queueMicrotask(() => this.report(new window.DOMException("The encoder broke down.", "EncodingError")));
+            }
+          }
+        };
+      });
+      const deletes = apiLog.filter(({ method }) => method === "DELETE").length;
+      const result = await render(harness, { apiUrl, data: firstScene(files), duration: 3, fps: 30 });
+      assert.equal(result.error, "The encoder broke down.");
+      const deleted = () => apiLog.filter(({ method }) => method === "DELETE").length > deletes;
+      await until("the upload's delete", deleted, 60_000).catch(() => {});
+      assert.ok(deleted(), "the upload was not deleted");
+      assert.deepEqual(await settledFolder(folder, before), before);
+      await harness.close();
+    },
+  ],
+  [
     "a clip whose file cannot be read or decoded gives no picture and no sound, and the render goes on",
     async (page, { origin, assert, api }) => {
       const { apiUrl, folder, files } = shared;
@@ -459,7 +493,19 @@ export const flows = [
         motion: { enabled: true, mode: "zoom-in", amount: 0.3, smooth: false },
       };
       const { harness, puts } = await openHarness(page, origin);
-      const result = await render(harness, { apiUrl, data, duration: seconds, fps: 24 });
+      // The first chunk's PUT, sent while frames are still made, is answered after longer than the
+      // encoder's 30 s bound, as on a loaded machine: the encoder waits on it without stalling. The
+      // PUT's own bound is wide, for the 16 MiB that follow the hold through this harness.
+      let held = false;
+      await harness.route("**/editor/render/*?position=*", async (route) => {
+        if (!held) {
+          held = true;
+          await new Promise((resolve) => setTimeout(resolve, 35_000));
+        }
+        return route.fallback();
+      });
+      const bounds = { picture: 30_000, decode: 30_000, encoder: 30_000, request: 180_000 };
+      const result = await render(harness, { apiUrl, data, duration: seconds, fps: 24, bounds });
       assert.equal(result.error, undefined, result.error);
       const file = path.join(folder, `${result.file.name}.mp4`);
       const { size } = await stat(file);

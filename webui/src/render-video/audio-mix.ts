@@ -7,6 +7,7 @@ import { decodeClipSound, type ClipSound } from "./clip-sound";
 import { decodeStep } from "./decode-step";
 import { AUDIO_CHANNELS, AUDIO_RATE, audioWindowFrames } from "./frame-plan";
 import type { InputCache } from "./input-cache";
+import { hasEnded } from "./passing";
 
 // Seconds of compressed sound decoded at once: a long clip never lies decoded whole in memory.
 const pieceSeconds = 10;
@@ -63,6 +64,10 @@ export class AudioClipMixer {
 
   async schedule(context: BaseAudioContext, w0: number, w1: number): Promise<void> {
     const { clip } = this;
+    if (hasEnded(clip, w0)) {
+      this.close();
+      return;
+    }
     const from = Math.max(w0, clip.start);
     const to = Math.min(w1, clipEnd(clip));
     if (to <= from || this.finished) return;
@@ -116,9 +121,13 @@ export class AudioClipMixer {
     }
   }
 
+  // Lets go of the decoded sound; the clip is heard no more.
   close(): void {
-    void this.buffers?.return();
+    void this.buffers?.return().catch(() => {});
+    this.buffers = null;
+    this.held = null;
     this.piece = null;
+    this.finished = true;
   }
 }
 

@@ -42,9 +42,10 @@ describe("the frame rate of an avcC record", () => {
 
 describe("the bitrate to ask", () => {
   it.each([
-    [1, 30, 1 / 30],
-    [1, 24, 1 / 24],
+    [1, 30, 1 / 30 / 0.7],
+    [1, 24, 1 / 24 / 0.7],
     [30, 30, 1],
+    [60, 30, 2],
     [null, 60, 1],
   ])("a stream paced at %s frames/s fed %s frames/s: × %s", (stream, fps, scale) => {
     expect(bitrateScale(stream, fps)).toBeCloseTo(scale, 12);

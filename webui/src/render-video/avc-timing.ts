@@ -127,8 +127,14 @@ export function avcFrameRate(description: Uint8Array): number | null {
   return spsFrameRate(description.subarray(8, 8 + length));
 }
 
+// An encoder paced slower than it is fed keeps its rate buffer at one second of the bitrate, which
+// is then a frame's share or less: every frame stays below it, and on average they fill about 0.7
+// of it (0.67–0.72 measured here on photos under motion and on noise).
+const slowPaceFill = 0.7;
+
 // The factor for the bitrate asked of an encoder that paces its stream at `streamRate` frames/s
-// when it is fed `fps`: it spends bitrate ÷ streamRate on each frame.
+// when it is fed `fps`: it spends bitrate ÷ streamRate on each frame, short of its buffer's share.
 export function bitrateScale(streamRate: number | null, fps: number): number {
-  return streamRate === null ? 1 : streamRate / fps;
+  if (streamRate === null) return 1;
+  return streamRate < fps ? streamRate / fps / slowPaceFill : streamRate / fps;
 }

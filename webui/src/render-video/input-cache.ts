@@ -18,6 +18,12 @@ export class InputCache {
     return input;
   }
 
+  // Closes a file's reader; one asked for again afterwards opens anew.
+  release(key: string): void {
+    this.inputs.get(key)?.dispose();
+    this.inputs.delete(key);
+  }
+
   dispose(): void {
     for (const input of this.inputs.values()) input.dispose();
     this.inputs.clear();

@@ -12,8 +12,7 @@ import {
 } from "mediabunny";
 import { hostHardwareEncoders } from "../lib/host";
 import { t } from "../lib/i18n";
-import { loadEditorFont, SceneRenderer, type SceneData } from "../scene/renderer";
-import { createStage, type Stage } from "../scene/stage";
+import type { SceneData } from "../scene/renderer";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { MediaClip } from "../scene/project";
 import { CHUNK_SIZE } from "../lib/upload";
@@ -30,13 +29,15 @@ import {
   type EncoderChoice,
   type EncoderLabel,
 } from "./codec-choice";
-import { exportCanvas, exportStageRenderer, frameGrabber } from "./frame-grab";
+import { openExportStage, type ExportStage } from "./export-stage";
 import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-plan";
+import { tuneVideoConfig } from "./encoder-options";
 import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
-import { bounded, StallError, stallBounds, type StallBounds } from "./stall";
+import { givePageATurn } from "./page-turn";
+import { filesDone, lastReads } from "./passing";
+import { bounded, EncoderSilence, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
-import { canvasVideoSource } from "./video-frames";
 
 export type { RenderedFile } from "./upload-writer";
 export type RenderFps = 24 | 25 | 30 | 60;
@@ -47,13 +48,18 @@ export interface RenderProgress {
   encoder: EncoderLabel;
 }
 
-// Milliseconds spent in each part of the work, for the benchmark.
+// Milliseconds spent in each part of the work, for the benchmark, and the video bitrate asked
+// (bits/s at the render's frame rate, before the encoder's pace divides it).
 export interface RenderTimings extends UploadTimings {
   frames: number;
   drawing: number;
   capture: number;
   encoding: number;
   audio: number;
+  bitrate?: number;
+  // The longest one frame took in each part, to tell which one holds the page.
+  // Preparing waits for pictures and clip frames; drawing itself holds the page.
+  longest?: { preparing: number; drawing: number; capture: number; encoding: number };
 }
 
 export interface RenderInput {
@@ -125,16 +131,16 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   const delayMeasured = audioCodec ? encoderDelay(audioCodec, AUDIO_CHANNELS, AUDIO_RATE) : null;
   for (const measure of [paceMeasured, delayMeasured]) measure?.catch(() => {});
 
-  const upload = await openRenderUpload(input.apiUrl, signal, bounds, timings);
+  const silence = new EncoderSilence();
+  const upload = await openRenderUpload(input.apiUrl, signal, bounds, { timings, silence });
   const output = new Output({
     format: new Mp4OutputFormat({ fastStart: false }),
     target: new StreamTarget(upload.writable, { chunked: true, chunkSize: CHUNK_SIZE }),
   });
   const cache = new InputCache();
-  let renderer: SceneRenderer | null = null;
   const mixers: AudioClipMixer[] = [];
   let audio: AudioTrackEncoder | null = null;
-  let stage: Stage | null = null;
+  let scene: ExportStage | null = null;
   let finalized = false;
   const encoderStall = () => ({ kind: "encoder" as const, label });
   // A failed PUT is seen here at once, before the stream target reports it.
@@ -145,16 +151,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   };
 
   try {
-    await loadEditorFont();
-    stage = await createStage(exportCanvas(), exportStageRenderer, { antialias: true, preserveDrawingBuffer: true });
-    renderer = new SceneRenderer({
-      createVideo: canvasVideoSource(cache, bounds.decode),
-      maxTextureSize: stage.maxTextureSize,
-      pictureTimeoutMs: bounds.picture,
-      picturesInCanvas: stage.renderer === "canvas",
-    });
-    stage.app.stage.addChild(renderer.root);
-    const grab = frameGrabber(stage);
+    scene = await openExportStage(cache, bounds);
     const streamRate = paceMeasured ? await bounded(paceMeasured, bounds.encoder, encoderStall) : null;
     const scale = bitrateScale(streamRate, fps);
     const video = new VideoSampleSource({
@@ -164,7 +161,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       hardwareAcceleration: choice.hardware ? "prefer-hardware" : "no-preference",
       // Mediabunny configures the encoder with the object it hands here.
       onEncoderConfig: (config) => {
-        if (config.bitrate) config.bitrate = Math.max(1, Math.round(config.bitrate * scale));
+        if (timings) timings.bitrate = config.bitrate;
+        tuneVideoConfig(config, scale);
       },
     });
     output.addVideoTrack(video, { frameRate: fps });
@@ -173,47 +171,63 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       audio = new AudioTrackEncoder(audioCodec, AUDIO_CHANNELS, AUDIO_RATE, delay);
       output.addAudioTrack(audio.source);
     }
-    await bounded(output.start(), bounds.encoder, encoderStall);
+    await silence.bounded(output.start(), bounds.encoder, encoderStall);
 
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
+    const reads = lastReads(data.clips);
     for (const window of renderWindows(duration, fps)) {
       if (audio && window.audioFrames > 0) {
         checkGoing();
         const started = performance.now();
         const sound = await mixAudioWindow(mixers, window.start, window.end);
-        await bounded(audio.add(sound), bounds.encoder, encoderStall);
+        await silence.bounded(audio.add(sound), bounds.encoder, encoderStall);
         if (timings) timings.audio += performance.now() - started;
       }
       for (let k = window.firstFrame; k < window.endFrame; k += 1) {
         checkGoing();
         const time = k / fps;
         const drawStarted = performance.now();
-        const stalled = await renderer.prepare(data, time);
-        if (stalled.length) throw new StallError({ kind: "file", name: data.files.get(stalled[0])?.name ?? stalled[0] });
+        await scene.prepare(data, time);
         checkGoing();
-        renderer.render(data, time, false, null);
-        stage.app.render();
+        const prepared = performance.now();
+        scene.draw(data, time);
         const captureStarted = performance.now();
-        const sample = grab(time, 1 / fps);
+        const sample = scene.grab(time, 1 / fps);
         const encodeStarted = performance.now();
         try {
-          await bounded(video.add(sample), bounds.encoder, encoderStall);
+          await silence.bounded(video.add(sample), bounds.encoder, encoderStall);
         } finally {
           sample.close();
         }
         if (timings) {
-          timings.drawing += captureStarted - drawStarted;
-          timings.capture += encodeStarted - captureStarted;
-          timings.encoding += performance.now() - encodeStarted;
+          const spent = {
+            drawing: captureStarted - drawStarted,
+            capture: encodeStarted - captureStarted,
+            encoding: performance.now() - encodeStarted,
+          };
+          timings.drawing += spent.drawing;
+          timings.capture += spent.capture;
+          timings.encoding += spent.encoding;
           timings.frames += 1;
+          const parts = { ...spent, preparing: prepared - drawStarted, drawing: captureStarted - prepared };
+          const longest = (timings.longest ??= { preparing: 0, drawing: 0, capture: 0, encoding: 0 });
+          for (const part of ["preparing", "drawing", "capture", "encoding"] as const) {
+            longest[part] = Math.max(longest[part], parts[part]);
+          }
         }
+        await givePageATurn();
+      }
+      scene.releaseEnded(window.end);
+      for (const file of filesDone(reads, window.end)) {
+        cache.release(file);
+        reads.delete(file);
       }
       input.onProgress({ ratio: window.endFrame / total, time: Math.min(duration, window.endFrame / fps), encoder: label });
     }
     checkGoing();
-    if (audio) await bounded(audio.flush(), bounds.encoder, encoderStall);
-    await bounded(output.finalize(), bounds.encoder + bounds.request, encoderStall);
+    if (audio) await silence.bounded(audio.flush(), bounds.encoder, encoderStall);
+    await silence.bounded(output.finalize(), bounds.encoder, encoderStall);
     finalized = true;
     checkGoing();
   } catch (error) {
@@ -224,9 +238,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   } finally {
     for (const mixer of mixers) mixer.close();
     audio?.close();
-    renderer?.destroy();
+    scene?.destroy();
     cache.dispose();
-    stage?.app.destroy({ removeView: true }, { children: true });
   }
   try {
     return await upload.finish();

@@ -5,7 +5,7 @@ import type { StreamTargetChunk } from "mediabunny";
 import { t } from "../lib/i18n";
 import { withinOneChunk } from "./chunks";
 import { errorText } from "./error-text";
-import { bounded, StallError, type StallBounds } from "./stall";
+import { bounded, StallError, type EncoderSilence, type StallBounds } from "./stall";
 
 export interface RenderedFile {
   id: string;
@@ -83,7 +83,7 @@ export async function openRenderUpload(
   apiUrl: string,
   signal: AbortSignal,
   bounds: StallBounds,
-  timings?: UploadTimings,
+  { timings, silence }: { timings?: UploadTimings; silence?: EncoderSilence } = {},
 ): Promise<RenderUpload> {
   // The opening itself is not cancelled, so that an upload it opens after a cancel is known and deleted.
   const opening = open(`${apiUrl}/editor/render`, bounds);
@@ -102,13 +102,15 @@ export async function openRenderUpload(
       try {
         if (!withinOneChunk(position, data.byteLength)) throw new Error(`${t("editor.render.writeFailed")} (${position}).`);
         const started = performance.now();
-        const answer = await boundedFetch(
-          `${address}?position=${position}`,
-          { method: "PUT", headers: { "Content-Type": "application/octet-stream" }, body: data },
-          signal,
-          bounds.request,
-          "editor.render.writeFailed",
-        );
+        const put = () =>
+          boundedFetch(
+            `${address}?position=${position}`,
+            { method: "PUT", headers: { "Content-Type": "application/octet-stream" }, body: data },
+            signal,
+            bounds.request,
+            "editor.render.writeFailed",
+          );
+        const answer = await (silence ? silence.writing(put) : put());
         if (!answer.ok) throw new Error(await errorText(answer, "editor.render.writeFailed"));
         if (timings) {
           timings.upload += performance.now() - started;

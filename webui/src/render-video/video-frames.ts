@@ -1,18 +1,26 @@
 // The export's pictures of a video clip: decoded frames of its file, drawn onto a canvas that
-// the stage shows as a texture, copied only when the frame changes.
+// the stage shows as a texture, copied only when the frame changes. A clip that has ended gives
+// back its decoder, its frames and its canvas's pixels.
 import { CanvasSink, type WrappedCanvas } from "mediabunny";
 import { CanvasSource as PixiCanvasSource, Texture } from "pixi.js";
 import type { EditorFile, MediaClip } from "../scene/project";
 import type { VideoSource } from "../scene/renderer";
 import { decodeStep } from "./decode-step";
 import type { InputCache } from "./input-cache";
+import { hasEnded } from "./passing";
 import { StallError } from "./stall";
 
 // A frame whose timestamp lies this close past the wanted time is already the one to show.
 const frameSlack = 0.000001;
 
-export function canvasVideoSource(cache: InputCache, decodeMs: number) {
-  return (_clip: MediaClip, file: EditorFile): VideoSource => {
+export interface CanvasVideoSources {
+  create(clip: MediaClip, file: EditorFile): VideoSource;
+  releaseEnded(time: number): void;
+}
+
+export function canvasVideoSources(cache: InputCache, decodeMs: number): CanvasVideoSources {
+  const made: { clip: MediaClip; release(): void }[] = [];
+  const create = (clip: MediaClip, file: EditorFile): VideoSource => {
     const canvas = document.createElement("canvas");
     canvas.width = 2;
     canvas.height = 2;
@@ -64,10 +72,18 @@ export function canvasVideoSource(cache: InputCache, decodeMs: number) {
         }
       },
       destroy() {
-        void frames?.return();
+        release();
         texture.destroy(true);
       },
     };
+
+    function release() {
+      void frames?.return().catch(() => {});
+      frames = null;
+      sink = Promise.resolve(null);
+      current = next = drawn = null;
+      canvas.width = canvas.height = 2;
+    }
 
     function draw(frame: WrappedCanvas) {
       const { width, height } = frame.canvas;
@@ -82,6 +98,18 @@ export function canvasVideoSource(cache: InputCache, decodeMs: number) {
       drawn = frame;
     }
 
+    made.push({ clip, release });
     return source;
+  };
+
+  return {
+    create,
+    releaseEnded(time) {
+      for (let i = made.length - 1; i >= 0; i -= 1) {
+        if (!hasEnded(made[i].clip, time)) continue;
+        made[i].release();
+        made.splice(i, 1);
+      }
+    },
   };
 }

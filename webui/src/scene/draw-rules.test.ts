@@ -5,12 +5,13 @@ import {
   drawnFontSize,
   fitFactor,
   outlineWidth,
+  pictureUses,
   sizeWithin,
   textResolution,
   texturesToEvict,
 } from "./draw-rules";
 import { mainTrackIndex } from "./motion";
-import type { EditorClip } from "./project";
+import { defaultMotion, type EditorClip } from "./project";
 
 describe("draw rules", () => {
   it.each([
@@ -79,5 +80,25 @@ describe("draw rules", () => {
     expect(texturesToEvict(keys.slice(0, 40), lastUsed, 60)).toEqual([]);
     // A frame that asks for more than the limit keeps them all.
     expect(texturesToEvict(keys, new Map(keys.map((key) => [key, 7])), 7)).toEqual([]);
+  });
+
+  it("with nothing kept beyond the frame, releases every texture the frame did not ask for", () => {
+    const lastUsed = new Map([
+      ["image:passed", 4],
+      ["image:shown", 9],
+      ["image:ahead", 9],
+    ]);
+    expect(texturesToEvict([...lastUsed.keys()], lastUsed, 9, 0)).toEqual(["image:passed"]);
+  });
+
+  it("finds how each clip of a file draws its picture, motion growing the main track's", () => {
+    const image = (id: string, track: EditorClip["track"], file: string, scale = 1) =>
+      ({ id, track, kind: "image", file, start: 0, duration: 1, fit: "cover", scale, offset: 0, x: 0.5, y: 0.5, volume: 1 }) as EditorClip;
+    const clips = [image("a", "main", "image:1"), image("b", "overlay", "image:1", -2), image("c", "main", "image:2")];
+    expect(pictureUses(clips, "image:1", { ...defaultMotion, amount: 0.1 })).toEqual([
+      { fit: "cover", scale: 1, growth: 1.1 },
+      { fit: "cover", scale: -2, growth: 1 },
+    ]);
+    expect(pictureUses(clips, "image:2", { ...defaultMotion, enabled: false })).toEqual([{ fit: "cover", scale: 1, growth: 1 }]);
   });
 });

@@ -1,6 +1,9 @@
 // The renderer's pure rules: fitting, stacking, text boxes, texture limits and eviction.
-import type { EditorClip, Fit } from "./project";
+import type { EditorClip, Fit, Motion } from "./project";
 import { STAGE_HEIGHT, STAGE_WIDTH, type MainTrackIndex } from "./motion";
+import { fitScale, type PictureUse } from "./picture-size";
+
+export { sizeWithin } from "./picture-size";
 
 export const editorFontFamily = ["Onest Variable", "ui-sans-serif", "system-ui", "sans-serif"];
 export const editorFontWeight = "600";
@@ -9,10 +12,20 @@ export const lookAheadSeconds = 5;
 export const subtitleZIndex = 10000;
 export const wrapWidth = STAGE_WIDTH * 0.85;
 
-export function fitFactor(fit: Fit, width: number, height: number): number {
-  const w = width || 1;
-  const h = height || 1;
-  return fit === "contain" ? Math.min(STAGE_WIDTH / w, STAGE_HEIGHT / h) : Math.max(STAGE_WIDTH / w, STAGE_HEIGHT / h);
+export const stageSize = { width: STAGE_WIDTH, height: STAGE_HEIGHT };
+
+export const fitFactor = (fit: Fit, width: number, height: number) => fitScale(fit, width, height, stageSize);
+
+// Every way the stage draws a file's picture; motion grows a picture on the main track by at most
+// its amount.
+export function pictureUses(clips: readonly EditorClip[], fileKey: string, motion: Motion): PictureUse[] {
+  const uses: PictureUse[] = [];
+  for (const clip of clips) {
+    if (clip.kind !== "image" || clip.file !== fileKey) continue;
+    const growth = clip.track === "main" && motion.enabled ? 1 + motion.amount : 1;
+    uses.push({ fit: clip.fit, scale: clip.scale, growth });
+  }
+  return uses;
 }
 
 export function clipZIndex(clip: EditorClip, position: number, index: MainTrackIndex): number {
@@ -36,18 +49,6 @@ export function backgroundBox(width: number, height: number, size: number) {
     width: width + size,
     height: height + size / 2,
     radius: size / 4,
-  };
-}
-
-// The size a bitmap is drawn from so that no side passes the texture limit; the drawn size on
-// the stage does not change, since fitting works from the proportions.
-export function sizeWithin(width: number, height: number, limit: number): { width: number; height: number } | null {
-  const longest = Math.max(width, height);
-  if (longest <= limit) return null;
-  const ratio = limit / longest;
-  return {
-    width: Math.max(1, Math.min(limit, Math.round(width * ratio))),
-    height: Math.max(1, Math.min(limit, Math.round(height * ratio))),
   };
 }
 

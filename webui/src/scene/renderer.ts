@@ -21,8 +21,10 @@ import {
   editorFontWeight,
   fitFactor,
   lookAheadSeconds,
+  maxLoadedTextures,
   outlineWidth,
-  sizeWithin,
+  pictureUses,
+  stageSize,
   subtitleZIndex,
   textResolution,
   textSignature,
@@ -31,6 +33,7 @@ import {
 } from "./draw-rules";
 import { clipsBetween, type DrawnSpan } from "./clip-window";
 import { clipMotion, mainTrackIndex, STAGE_HEIGHT, STAGE_WIDTH } from "./motion";
+import { loadPicture } from "./picture-loader";
 import type { EditorClip, EditorFile, MediaClip, Motion, SubtitleStyle, Transitions } from "./project";
 import { subtitleAt, type Subtitle } from "./subtitles";
 
@@ -61,6 +64,12 @@ export interface SceneRendererOptions {
   pictureTimeoutMs?: number;
   // Pictures copied into 2D canvases kept in memory, for a stage drawn by the canvas renderer.
   picturesInCanvas?: boolean;
+  // Loaded pictures kept beyond those the current frame asks for (40 unless given).
+  keptPictures?: number;
+  // Pictures kept at the largest size the scene draws them at, rather than their own.
+  picturesAtDrawnSize?: boolean;
+  // Pictures decoded by a worker, away from the page's thread.
+  picturesOffThread?: boolean;
 }
 
 interface MediaView {
@@ -151,7 +160,7 @@ export class SceneRenderer {
       if (!file || !(start <= time && time < end)) continue;
       if (clip.kind === "image") {
         visiblePictures.push(file.key);
-        this.imageTexture(file);
+        this.imageTexture(file, scene);
         const entry = this.textures.get(file.key);
         if (entry instanceof Promise) waits.push(entry);
       } else {
@@ -223,10 +232,10 @@ export class SceneRenderer {
     } else {
       const file = scene.files.get(clip.file)!;
       if (live) {
-        const texture = this.imageTexture(file);
+        const texture = this.imageTexture(file, scene);
         if (texture) view.sprite.texture = texture;
       } else if (clip.start - time > 0 && clip.start - time < lookAheadSeconds) {
-        this.imageTexture(file);
+        this.imageTexture(file, scene);
       }
     }
     // A hidden view needs no placing: this keeps the frame's work small on long projects.
@@ -351,25 +360,32 @@ export class SceneRenderer {
     }
   }
 
-  private imageTexture(file: EditorFile): Texture | null {
+  private imageTexture(file: EditorFile, scene: SceneData): Texture | null {
     this.lastUsed.set(file.key, this.frame);
     const entry = this.textures.get(file.key);
     if (isLoaded(entry)) return entry.texture;
-    if (entry === undefined) this.textures.set(file.key, this.loadPicture(file));
+    if (entry === undefined) this.textures.set(file.key, this.loadPicture(file, scene));
     return null;
   }
 
-  private async loadPicture(file: EditorFile): Promise<void> {
+  private async loadPicture(file: EditorFile, scene: SceneData): Promise<void> {
     const abort = new AbortController();
     let timer: ReturnType<typeof setTimeout> | undefined;
     const timeout = new Promise<never>((_, reject) => {
       timer = setTimeout(() => {
-        abort.abort();
+        // The time-out first: a load that ends at once on the abort must not win the race.
         reject(new LoadTimeout());
+        abort.abort();
       }, this.options.pictureTimeoutMs ?? pictureTimeoutMs);
     });
     try {
-      const bitmap = await Promise.race([this.fetchBitmap(file.url, abort.signal), timeout]);
+      const request = {
+        url: new URL(file.url, location.href).href,
+        limit: this.textureLimit,
+        stage: stageSize,
+        ...(this.options.picturesAtDrawnSize ? { uses: pictureUses(scene.clips, file.key, scene.motion) } : {}),
+      };
+      const bitmap = await Promise.race([loadPicture(request, abort.signal, Boolean(this.options.picturesOffThread)), timeout]);
       if (this.destroyed) {
         bitmap.close();
         return;
@@ -382,26 +398,10 @@ export class SceneRenderer {
     }
   }
 
-  private async fetchBitmap(url: string, signal: AbortSignal): Promise<ImageBitmap> {
-    const response = await fetch(url, { signal });
-    if (!response.ok) throw new Error(`picture answered ${response.status}`);
-    const bitmap = await createImageBitmap(await response.blob());
-    const smaller = sizeWithin(bitmap.width, bitmap.height, this.textureLimit);
-    if (!smaller) return bitmap;
-    try {
-      return await createImageBitmap(bitmap, {
-        resizeWidth: smaller.width,
-        resizeHeight: smaller.height,
-        resizeQuality: "high",
-      });
-    } finally {
-      bitmap.close();
-    }
-  }
-
   private evictTextures() {
     const loaded = [...this.textures].filter(([, entry]) => isLoaded(entry)).map(([key]) => key);
-    for (const key of texturesToEvict(loaded, this.lastUsed, this.frame)) {
+    const kept = this.options.keptPictures ?? maxLoadedTextures;
+    for (const key of texturesToEvict(loaded, this.lastUsed, this.frame, kept)) {
       const picture = this.textures.get(key) as LoadedPicture;
       for (const view of this.views.values()) {
         if (view.kind === "media" && view.sprite.texture === picture.texture) view.sprite.texture = Texture.EMPTY;
