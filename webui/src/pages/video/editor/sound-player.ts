@@ -36,10 +36,10 @@ function totalSize(response: Response): number {
 }
 
 // The file's layout when it is a WAV file long enough to be heard in stretches.
-async function longWav(address: string, signal: AbortSignal): Promise<WavLayout | null> {
+async function readLongWav(address: string): Promise<WavLayout | null> {
   try {
     await afterPaint();
-    const response = await fetch(address, { headers: { Range: `bytes=0-${headBytes - 1}` }, signal });
+    const response = await fetch(address, { headers: { Range: `bytes=0-${headBytes - 1}` } });
     if (!response.ok || !response.body) return null;
     const size = totalSize(response);
     const reader = response.body.getReader();
@@ -61,16 +61,27 @@ async function longWav(address: string, signal: AbortSignal): Promise<WavLayout 
   }
 }
 
+// Read once per address for the life of the page, as the files' lengths and peaks are.
+const layouts = new Map<string, Promise<WavLayout | null>>();
+
+function longWav(address: string): Promise<WavLayout | null> {
+  let layout = layouts.get(address);
+  if (!layout) {
+    layout = readLongWav(address);
+    layouts.set(address, layout);
+  }
+  return layout;
+}
+
 export class SoundPlayer {
   private moment: Moment | null = null;
   private layout: WavLayout | null = null;
   private whole: { element: HTMLAudioElement; detach: () => void } | null = null;
   private readonly stretches = new Map<number, Stretch>();
-  private readonly probe = new AbortController();
   private detached = false;
 
   constructor(private readonly address: string) {
-    void longWav(address, this.probe.signal).then((layout) => {
+    void longWav(address).then((layout) => {
       if (this.detached) return;
       this.layout = layout;
       if (!layout) {
@@ -107,8 +118,13 @@ export class SoundPlayer {
 
   detach(): void {
     this.detached = true;
-    this.probe.abort();
-    this.whole?.detach();
+    const whole = this.whole;
+    if (whole) {
+      // Let go a turn later: a player of the same file made in the same change (a clip moved or
+      // replaced) takes the copy over instead of reading the file again.
+      whole.element.pause();
+      setTimeout(whole.detach, 0);
+    }
     for (const index of [...this.stretches.keys()]) this.drop(index);
   }
 

@@ -22,6 +22,13 @@ const emptyLists: Lists = { audio: [], videos: [] };
 // The backend's image list holds the whole records the page keeps.
 const pageImages = (lists: EditorLists) => lists.images as ImageRecord[];
 
+// The page redraws every step that shows its pictures when given a new list, so a list that
+// did not change is not handed over.
+function handImages(source: OpeningSource, lists: EditorLists) {
+  const images = pageImages(lists);
+  if (JSON.stringify(images) !== JSON.stringify(source.images)) source.onImagesChange(images);
+}
+
 export function useEditorOpening(
   apiUrl: string,
   active: boolean,
@@ -48,7 +55,7 @@ export function useEditorOpening(
       return null;
     }
     setLists({ audio: loaded.lists.audio, videos: loaded.lists.videos });
-    source.current.onImagesChange(pageImages(loaded.lists));
+    handImages(source.current, loaded.lists);
     return loaded.lists;
   }, [apiUrl, source]);
 
@@ -67,7 +74,7 @@ export function useEditorOpening(
       loadedOnce.current = true;
       if (result.lists) {
         setLists({ audio: result.lists.audio, videos: result.lists.videos });
-        source.current.onImagesChange(pageImages(result.lists));
+        handImages(source.current, result.lists);
       } else {
         setError(result.error);
       }
