@@ -33,7 +33,7 @@ def load_flows(path):
 
 
 def title(flow):
-    return (flow.__doc__ or flow.__name__).strip().splitlines()[0]
+    return " ".join((flow.__doc__ or flow.__name__).strip().split("\n\n")[0].split())
 
 
 def run_flow(flow, area, args, shots, fakes):
@@ -73,7 +73,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--drag-source")
     parser.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "morvane-window-shots"))
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
     args.program = os.path.abspath(args.program)
     if args.drag_source:
         args.drag_source = os.path.abspath(args.drag_source)

@@ -44,6 +44,43 @@ def child_pids():
     return pids
 
 
+def process_stat(pid):
+    """The fields of /proc/<pid>/stat after the name, or None for a process that has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as comm:
+            return comm.read().strip()
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def process_seconds(pid):
+    """The processor time a process has spent, in its own and in kernel code."""
+    fields = process_stat(pid)
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK") if fields else 0
+
+
+def descendants():
+    """The ids of every process below this one."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and (fields := process_stat(entry)):
+            parents.setdefault(int(fields[1]), []).append(int(entry))
+    found, waiting = [], [os.getpid()]
+    while waiting:
+        children = parents.get(waiting.pop(), [])
+        found += children
+        waiting += children
+    return found
+
+
 def reap_descendants(grace=15):
     """Waits until no process of the test is left; those still running after `grace` seconds are killed."""
     deadline = time.monotonic() + grace
