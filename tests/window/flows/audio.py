@@ -121,10 +121,14 @@ def flow_tracks_join_and_players(app):
         assert abs(left - level) <= 4 and left == right, f"frame {at}: {(left, right)} for {level}"
 
     # The joined track is now the transcription's track: the last scene ends where it does.
-    last_end = app.wait_for("the scene list's end", """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
-        return scenes.length && scenes[scenes.length - 1].end""")
-    tenths = int(sum(frames) / 44100 * 10 + 0.5)
-    assert last_end == f"00:00.{tenths}", last_end
+    # The first track's end is there before the join's: the wait is for the joined one's.
+    end = f"00:00.{int(sum(frames) / 44100 * 10 + 0.5)}"
+    last_end = """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
+        return scenes.length ? scenes[scenes.length - 1].end : null"""
+    try:
+        app.wait_for(f"the scene list to end at {end}", lambda: app.run(last_end) == end)
+    except TimeoutError:
+        raise AssertionError(f"the scene list ends at {app.run(last_end)}, not at {end}") from None
 
     # Each player starts from its own button, pressed with real input, as this web view lets only a
     # user's gesture start a player; its file is fetched then into a blob: address.

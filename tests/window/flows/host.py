@@ -3,6 +3,7 @@ workarounds, the host object and the operations it refuses, desktop drops, the f
 the page's own drags, closing with and without unsaved changes, a second start that hands over
 to the running program, and a set-up that fails before any window."""
 import os
+import signal
 import subprocess
 import time
 
@@ -269,7 +270,15 @@ def flow_close_hung_page(app):
     # The page's thread never comes back once this has answered; two seconds of its time spent
     # show that it spins.
     spent = web_process_seconds()
-    app.run("setTimeout(() => { for (;;); }, 0); return null")
+    # Later than at once, or the page may spin before the driver has its answer.
+    app.run("setTimeout(() => { for (;;); }, 500); return null")
     wait_for("the page to hang", lambda: web_process_seconds() > spent + 2)
     app.desktop.close_window(window)
-    wait_for("the hung page's window to close", lambda: not app.desktop.windows())
+    try:
+        wait_for("the hung page's window to close", lambda: not app.desktop.windows())
+    except TimeoutError:
+        # The driver would wait on the hung page too, and the failure come only after its limits.
+        for pid in descendants():
+            if process_name(pid) == "WebKitWebProces":
+                os.kill(pid, signal.SIGKILL)
+        raise

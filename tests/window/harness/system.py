@@ -4,6 +4,7 @@ import ctypes
 import os
 import signal
 import subprocess
+import sys
 import time
 
 # How long any one step may take. Every wait ends as soon as its condition holds, so this only
@@ -116,6 +117,15 @@ def start_xvfb(env):
     if not number:
         raise RuntimeError("Xvfb did not start")
     return server, ":" + number
+
+
+def make_media_registry(path):
+    """Makes GStreamer's list of its plugins at `path`, for every program of a run to share: in a
+    fresh home each would scan the plugins again, seconds of work. GStreamer itself rescans what
+    changed since, and replaces the file whole, so programs that make it at once do no harm."""
+    script = "import ctypes; ctypes.CDLL('libgstreamer-1.0.so.0').gst_init(None, None)"
+    subprocess.run([sys.executable, "-c", script], env={**os.environ, "GST_REGISTRY": path}, check=True,
+                   timeout=PATIENCE)
 
 
 def isolated_env(home):
