@@ -38,6 +38,9 @@ def title(flow):
 
 def run_flow(flow, area, args, shots, fakes):
     """Runs one flow in its own program; gives the failure's text or None."""
+    failed_shot = os.path.join(shots, f"failed-{flow.__name__}.png")
+    if os.path.exists(failed_shot):
+        os.remove(failed_shot)
     with tempfile.TemporaryDirectory(prefix=f"morvane-window-{area}-") as home:
         log = os.path.join(home, "driver.log")
         try:
@@ -52,7 +55,7 @@ def run_flow(flow, area, args, shots, fakes):
                     flow(app)
                 except Exception:
                     try:
-                        app.driver.save_screenshot(os.path.join(shots, f"failed-{flow.__name__}.png"))
+                        app.driver.save_screenshot(failed_shot)
                     except Exception:
                         pass
                     raise
