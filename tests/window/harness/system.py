@@ -2,6 +2,7 @@
 per-user folder inside the test's home, and the reaping of whatever the program leaves behind."""
 import ctypes
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -105,18 +106,26 @@ def reap_descendants(grace=15):
 SCREEN = "1920x4000x24"
 
 
-def start_xvfb(env):
-    """An X server of the test's own, on a display number the server picks; gives it and its DISPLAY."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    os.close(write_end)
-    with os.fdopen(read_end) as display:
-        number = display.readline().strip()
-    if not number:
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
+def start_xvfb(env, tries=20):
+    """An X server of the test's own; gives it and its DISPLAY. The display number is drawn from a
+    wide range rather than the lowest free one, which every test on the machine would take
+    next: the sandboxed web process reaches the server only through the socket file named
+    after that number."""
+    for _ in range(tries):
+        number = str(random.randrange(100, 10000))
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", ":" + number, "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        os.close(write_end)
+        with os.fdopen(read_end) as ready:
+            shown = ready.readline().strip()
+        if shown == number:
+            return server, ":" + number
+        # That display is taken: the server has ended already, or ends now.
+        server.kill()
+        server.wait()
+    raise RuntimeError("Xvfb did not start")
 
 
 def make_media_registry(path):
