@@ -28,7 +28,6 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const apiUrl = videoApiUrl(channel.id, video.id);
 
   const formRef = useRef<HTMLFormElement>(null);
-  const scenesInput = useRef<HTMLInputElement>(null);
   const confirm = useConfirm();
   const submit = useFormSubmit();
   const location = useLocation();
@@ -99,7 +98,6 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     const resets = saveResetsPrompts(audio.savedTranscript, audio.transcript);
     if (resets && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
     answer.clear();
-    if (scenesInput.current) scenesInput.current.value = audio.scenesField();
     await submit(form, { action: location.pathname + location.search, preventScrollReset: true });
   };
 
@@ -121,7 +119,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         onInvalidCapture={onInvalid}
         className="flex flex-col gap-6"
       >
-        <input type="hidden" name="scenes" ref={scenesInput} />
+        <input type="hidden" name="scenes" value={audio.scenesField} />
         <StepTabs
           active={active}
           done={done}

@@ -1,4 +1,3 @@
-import { memo } from "react";
 import type { ScenePrompt } from "../../../lib/elevenlabs";
 import { currentLocale, useT } from "../../../lib/i18n";
 import { generationResultMaxLength, type Video } from "../../../lib/save-video";
@@ -13,7 +12,7 @@ export interface GenerationStepProps {
   error?: string;
 }
 
-function GenerationStepView({ video, prompts, script, channelId, error }: GenerationStepProps) {
+export function GenerationStep({ video, prompts, script, channelId, error }: GenerationStepProps) {
   const t = useT();
   return (
     <div className="flex flex-col gap-5">
@@ -32,6 +31,3 @@ function GenerationStepView({ video, prompts, script, channelId, error }: Genera
     </div>
   );
 }
-
-// Not drawn again at each keystroke in another step: its props change only with what it shows.
-export const GenerationStep = memo(GenerationStepView);
