@@ -17,11 +17,7 @@ export async function stageFrames(data: SceneData, times: readonly number[]): Pr
     for (const time of times) {
       await scene.prepare(data, time);
       scene.draw(data, time);
-      const copy = document.createElement("canvas");
-      copy.width = scene.canvas.width;
-      copy.height = scene.canvas.height;
-      copy.getContext("2d")!.drawImage(scene.canvas, 0, 0);
-      frames.push(copy.toDataURL("image/png"));
+      frames.push((scene.stage.app.canvas as HTMLCanvasElement).toDataURL("image/png"));
     }
     return frames;
   } finally {

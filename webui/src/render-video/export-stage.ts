@@ -11,8 +11,6 @@ import { canvasVideoSources } from "./video-frames";
 
 export interface ExportStage {
   stage: Stage;
-  // What the stage draws on, which each frame is taken from.
-  canvas: OffscreenCanvas;
   renderer: SceneRenderer;
   // Waits for what is seen at `time`; a picture that never arrived fails the frame.
   prepare(data: SceneData, time: number): Promise<void>;
@@ -25,8 +23,7 @@ export interface ExportStage {
 
 export async function openExportStage(cache: InputCache, bounds: Pick<StallBounds, "decode" | "picture">): Promise<ExportStage> {
   await loadEditorFont();
-  const canvas = exportCanvas();
-  const stage = await createStage(canvas, exportStageRenderer, { antialias: true, preserveDrawingBuffer: true });
+  const stage = await createStage(exportCanvas(), exportStageRenderer, { antialias: true, preserveDrawingBuffer: true });
   const videos = canvasVideoSources(cache, bounds.decode);
   const renderer = new SceneRenderer({
     createVideo: videos.create,
@@ -40,7 +37,6 @@ export async function openExportStage(cache: InputCache, bounds: Pick<StallBound
   stage.app.stage.addChild(renderer.root);
   return {
     stage,
-    canvas,
     renderer,
     async prepare(data, time) {
       const stalled = await renderer.prepare(data, time);
@@ -50,7 +46,7 @@ export async function openExportStage(cache: InputCache, bounds: Pick<StallBound
       renderer.render(data, time, false, null);
       stage.app.render();
     },
-    grab: frameGrabber(canvas),
+    grab: frameGrabber(stage),
     releaseEnded: videos.releaseEnded,
     destroy() {
       renderer.destroy();

@@ -4,22 +4,24 @@
 // costs 40 ms or more; a frame made from a pixel buffer (RGBA or YUV) loses the first frame and
 // comes out of the encoder as garbage after it. Chromium ranks the canvas paths the same. So the
 // stage draws with the canvas renderer on a 2D canvas kept in memory, and each frame is taken
-// from that canvas; an offscreen one, which on a loaded machine gave its frames in 33 ms against
-// 66 ms for a canvas element (quiet, both a few). Its pictures are 2D canvases kept in memory as well (the renderer's
+// from that canvas. Its pictures are 2D canvases kept in memory as well (the renderer's
 // `picturesInCanvas`), which the stage scales in half the time an image bitmap takes.
 import { VideoSample } from "mediabunny";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
-import type { StageRenderer } from "../scene/stage";
+import type { Stage, StageRenderer } from "../scene/stage";
 
 export const exportStageRenderer: StageRenderer = "canvas";
 
 // The 2D context is made before the stage's renderer asks for it, so that it is kept in memory.
-export function exportCanvas(): OffscreenCanvas {
-  const canvas = new OffscreenCanvas(STAGE_WIDTH, STAGE_HEIGHT);
+export function exportCanvas(): HTMLCanvasElement {
+  const canvas = document.createElement("canvas");
+  canvas.width = STAGE_WIDTH;
+  canvas.height = STAGE_HEIGHT;
   canvas.getContext("2d", { willReadFrequently: true });
   return canvas;
 }
 
-export function frameGrabber(canvas: OffscreenCanvas) {
+export function frameGrabber(stage: Stage) {
+  const canvas = stage.app.canvas as HTMLCanvasElement;
   return (timestamp: number, duration: number) => new VideoSample(canvas, { timestamp, duration });
 }
