@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness.app import launch  # noqa: E402
 from harness.fakes import start_fakes  # noqa: E402
-from harness.system import adopt_descendants, reap_descendants  # noqa: E402
+from harness.system import adopt_descendants, make_media_registry, reap_descendants  # noqa: E402
 
 
 def load_flows(path):
@@ -33,11 +33,14 @@ def load_flows(path):
 
 
 def title(flow):
-    return (flow.__doc__ or flow.__name__).strip().splitlines()[0]
+    return " ".join((flow.__doc__ or flow.__name__).strip().split("\n\n")[0].split())
 
 
 def run_flow(flow, area, args, shots, fakes):
     """Runs one flow in its own program; gives the failure's text or None."""
+    failed_shot = os.path.join(shots, f"failed-{flow.__name__}.png")
+    if os.path.exists(failed_shot):
+        os.remove(failed_shot)
     with tempfile.TemporaryDirectory(prefix=f"morvane-window-{area}-") as home:
         log = os.path.join(home, "driver.log")
         try:
@@ -45,13 +48,14 @@ def run_flow(flow, area, args, shots, fakes):
                 fake.reset()
             options = [option for fake in fakes.values() for option in fake.args]
             extra_env = {key: value for fake in fakes.values() for key, value in fake.env(home).items()}
+            extra_env["GST_REGISTRY"] = args.media_registry
             with launch(args.program, home, shots, args.drag_source, options, extra_env) as app:
                 app.fakes = fakes
                 try:
                     flow(app)
                 except Exception:
                     try:
-                        app.driver.save_screenshot(os.path.join(shots, f"failed-{flow.__name__}.png"))
+                        app.driver.save_screenshot(failed_shot)
                     except Exception:
                         pass
                     raise
@@ -73,7 +77,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--drag-source")
     parser.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "morvane-window-shots"))
-    args = parser.parse_args()
+    parser.add_argument("--media-registry", help="GStreamer's plugin list to share (made when missing)")
+    args = parser.parse_intermixed_args()
     args.program = os.path.abspath(args.program)
     if args.drag_source:
         args.drag_source = os.path.abspath(args.drag_source)
@@ -84,7 +89,10 @@ def main():
     os.makedirs(shots, exist_ok=True)
     adopt_descendants()
     failed = 0
-    with start_fakes(getattr(module, "FAKES", ())) as fakes:
+    with tempfile.TemporaryDirectory(prefix="morvane-window-run-") as run_folder, \
+            start_fakes(getattr(module, "FAKES", ())) as fakes:
+        args.media_registry = os.path.abspath(args.media_registry or os.path.join(run_folder, "gst-registry.bin"))
+        make_media_registry(args.media_registry)
         for flow in flows:
             started = time.monotonic()
             failure = run_flow(flow, area, args, shots, fakes)

@@ -60,6 +60,14 @@ def answer_question(app, button):
     return question
 
 
+def settled(app, what, read, want):
+    """Waits until `read()` gives `want`; fails with the last value it gave."""
+    try:
+        app.wait_for(f"{what} to be {want!r}", lambda: read() == want)
+    except TimeoutError:
+        raise AssertionError(f"{what} is {read()!r}, not {want!r}") from None
+
+
 def panel_button(app, key, lang="en"):
     return app.element("#panel-audio button", text(lang, key))
 
@@ -121,10 +129,11 @@ def flow_tracks_join_and_players(app):
         assert abs(left - level) <= 4 and left == right, f"frame {at}: {(left, right)} for {level}"
 
     # The joined track is now the transcription's track: the last scene ends where it does.
-    last_end = app.wait_for("the scene list's end", """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
-        return scenes.length && scenes[scenes.length - 1].end""")
-    tenths = int(sum(frames) / 44100 * 10 + 0.5)
-    assert last_end == f"00:00.{tenths}", last_end
+    # The first track's end is there before the join's: the wait is for the joined one's.
+    end = f"00:00.{int(sum(frames) / 44100 * 10 + 0.5)}"
+    last_end = """const scenes = JSON.parse(document.querySelector('input[name=scenes]').value);
+        return scenes.length ? scenes[scenes.length - 1].end : null"""
+    settled(app, "the scene list's end", lambda: app.run(last_end), end)
 
     # Each player starts from its own button, pressed with real input, as this web view lets only a
     # user's gesture start a player; its file is fetched then into a blob: address.
@@ -210,10 +219,12 @@ def flow_transcription(app):
     app.shot("transcribed-en-light")
     with open(os.path.join(made["folder"], "transcription.txt"), "rb") as file:
         assert file.read().decode("utf-8-sig") == stamped.replace("\n", "\r\n")
-    # The page sends the new scene list; the last scene ends with the track, whose length it read.
-    scenes = app.wait_for("the stored scene list", lambda: read_json(os.path.join(made["folder"], "settings.json")).get("scenes"))
-    assert [(scene["key"], scene["start"], scene["end"]) for scene in scenes] == [
-        ("00-00", "00:00.5", "00:02.0"), ("00-02", "00:02.0", "00:03")], scenes
+    # The page sends the new scene list; the last scene ends with the track once the page has
+    # read its length, which can come after a first list is stored.
+    def stored_scenes():
+        scenes = read_json(os.path.join(made["folder"], "settings.json")).get("scenes") or []
+        return [(scene["key"], scene["start"], scene["end"]) for scene in scenes]
+    settled(app, "the stored scene list", stored_scenes, [("00-00", "00:00.5", "00:02.0"), ("00-02", "00:02.0", "00:03")])
     assert sorted(request["path"] for request in uv.requests) == [
         "/uv-x86_64-unknown-linux-gnu.tar.gz", "/uv-x86_64-unknown-linux-gnu.tar.gz.sha256"], uv.requests
 

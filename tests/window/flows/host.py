@@ -3,10 +3,11 @@ workarounds, the host object and the operations it refuses, desktop drops, the f
 the page's own drags, closing with and without unsaved changes, a second start that hands over
 to the running program, and a set-up that fails before any window."""
 import os
+import signal
 import subprocess
 import time
 
-from harness.system import PATIENCE, isolated_env, wait_for
+from harness.system import PATIENCE, descendants, isolated_env, process_name, process_seconds, wait_for
 from harness.texts import text
 
 PAGE_SCRIPT = """return (async (patience) => {
@@ -254,3 +255,30 @@ def flow_second_start(app):
     finally:
         other.kill()
         other.wait()
+
+
+def web_process_seconds():
+    """The processor time, in seconds, that the test's web processes have spent."""
+    return sum(process_seconds(pid) for pid in descendants() if process_name(pid) == "WebKitWebProces")
+
+
+def flow_close_hung_page(app):
+    """a page that never answers the host's close request does not hold the window: it closes
+    after the host's bounded wait"""
+    app.open("/")
+    [window] = app.desktop.windows()
+    # The page's thread never comes back once this has answered; two seconds of its time spent
+    # show that it spins.
+    spent = web_process_seconds()
+    # Later than at once, or the page may spin before the driver has its answer.
+    app.run("setTimeout(() => { for (;;); }, 500); return null")
+    wait_for("the page to hang", lambda: web_process_seconds() > spent + 2)
+    app.desktop.close_window(window)
+    try:
+        wait_for("the hung page's window to close", lambda: not app.desktop.windows())
+    except TimeoutError:
+        # The driver would wait on the hung page too, and the failure come only after its limits.
+        for pid in descendants():
+            if process_name(pid) == "WebKitWebProces":
+                os.kill(pid, signal.SIGKILL)
+        raise

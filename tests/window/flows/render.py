@@ -1,12 +1,13 @@
 """Rendering in the real window: the editor's render panel makes an MP4 with the web view's own
-encoders and streams it into the video folder, where ffprobe and ffmpeg read it back."""
+encoders and streams it into the video folder, where ffprobe and ffmpeg read it back; closing
+the window during a render asks first, and a render let go leaves nothing behind."""
 import json
 import os
 import subprocess
 import time
 
 from harness.disk import names
-from harness.media import png, wav_tone
+from harness.media import png, wav, wav_tone
 from harness.system import PATIENCE, wait_for
 from harness.texts import text
 
@@ -59,22 +60,27 @@ def wait_while_rendering(app, done):
     wait_for("the render", finished_or_stuck, pause=1, patience=float("inf"))
 
 
+def video_with_media(app, title, sound, pictures):
+    """A video of one channel with its scenes, its sound and a picture per scene; gives its
+    folder and the editor's route."""
+    channels = app.use_channels_folder()
+    channel = app.api("POST", "/channels", fields={"name": "Render"})["body"]
+    video = app.api("POST", f"/channels/{channel['id']}/videos", fields={"title": title})["body"]
+    base = f"/channels/{channel['id']}/videos/{video['id']}"
+    answer = app.api("PATCH", base, fields={"title": title, "script": "Red. Blue. Green.", "transcript": TRANSCRIPT,
+                                            "scenes": json.dumps(SCENES)})
+    assert answer["status"] == 200, answer
+    assert app.api("POST", base + "/audio", files={"file": ("tone.wav", sound, "audio/wav")})["status"] == 201
+    for key, colour in pictures.items():
+        answer = app.api("POST", base + "/images", files={"file": (f"{key}.png", png(160, 90, colour), "image/png")})
+        assert answer["status"] == 201, answer
+    return os.path.join(channels, "Render", f"1. {title}"), base + "/edit?tab=editor"
+
+
 def flow_render_panel(app):
     """"Render MP4" in the editor stores a 3-second 1080p H.264 file with its AAC sound in the video
     folder: the pictures where the timeline puts them, the tone heard, no part file left"""
-    channels = app.use_channels_folder()
-    channel = app.api("POST", "/channels", fields={"name": "Render"})["body"]
-    video = app.api("POST", f"/channels/{channel['id']}/videos", fields={"title": "Tone"})["body"]
-    base = f"/channels/{channel['id']}/videos/{video['id']}"
-    answer = app.api("PATCH", base, fields={"title": "Tone", "script": "Red. Blue. Green.", "transcript": TRANSCRIPT,
-                                            "scenes": json.dumps(SCENES)})
-    assert answer["status"] == 200, answer
-    assert app.api("POST", base + "/audio", files={"file": ("tone.wav", wav_tone(3, 440), "audio/wav")})["status"] == 201
-    for key, colour in COLOURS.items():
-        answer = app.api("POST", base + "/images", files={"file": (f"{key}.png", png(160, 90, colour), "image/png")})
-        assert answer["status"] == 201, answer
-    folder = os.path.join(channels, "Render", "1. Tone")
-    page = base + "/edit?tab=editor"
+    folder, page = video_with_media(app, "Tone", wav_tone(3, 440), COLOURS)
 
     app.open(page)
     app.wait_for("the laid-out clips", "return document.querySelectorAll('[data-clip]').length === 4")
@@ -104,3 +110,39 @@ def flow_render_panel(app):
         app.wait_for("the laid-out clips", "return document.querySelectorAll('[data-clip]').length === 4")
         app.element("section h3", text(lang, "editor.render.title"))
     app.shoot_looks("render-panel", page, ready, langs=("en",), themes=("dark",))
+
+
+def left_behind(folder):
+    return [name for name in names(folder) if name.endswith((".part", ".mp4"))]
+
+
+def flow_close_during_render(app):
+    """a render counts as unsaved work: the window manager's close during a render started from
+    the editor asks first; Cancel keeps the window and the render goes on; OK cancels it, and the
+    window closes leaving neither the render's part file nor a video"""
+    folder, page = video_with_media(app, "Long", wav(120, rate=8000), {"00-00": COLOURS["00-00"]})
+    app.open(page)
+    app.click(app.element("button", text("en", "editor.render.start")))
+    # The progress line: "{percent}% · {time} of {duration}… Do not close the application…"
+    keep_open = text("en", "editor.render.keepOpen")
+    app.element("p", part=keep_open)
+    wait_for("the render's part file", lambda: [name for name in names(folder) if name.endswith(".part")])
+
+    def percent():
+        line = app.find("p", part=keep_open)
+        return int(app.text(line).split("%")[0]) if line else 0
+    [window] = app.desktop.windows()
+    app.desktop.close_window(window)
+    dialog = app.element("[role=dialog]")
+    assert app.text(dialog).startswith(text("en", "video.leaveConfirm")), app.text(dialog)
+    app.click(app.element("button", text("en", "common.cancel"), within=dialog))
+    app.wait_for("the question to close", "return !document.querySelector('[role=dialog]')")
+    at = percent()
+    app.wait_for(f"the render to go on past {at}%", lambda: percent() > at)
+    assert app.desktop.windows() == [window] and app.find("p", part=keep_open), "Cancel keeps the window and the render"
+
+    app.desktop.close_window(window)
+    dialog = app.element("[role=dialog]")
+    app.click(app.element("button", "OK", within=dialog))
+    wait_for("the window to close", lambda: not app.desktop.windows())
+    assert left_behind(folder) == [], f"the cancelled render leaves neither its part file nor a video: {names(folder)}"

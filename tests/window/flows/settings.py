@@ -47,9 +47,12 @@ def flow_agreement_and_save(app):
     app.fill(app.element("select[name=whisperModel]"), "medium")
     app.fill(app.element("select[name=whisperLanguage]"), "uk")
     add = app.element("button", text("en", "settings.addKey"))
-    for key in ("sk_window_main_1", "sk_window_spare_2"):
+    key_fields = f"input[aria-label='{text('en', 'settings.keyValue')}']"
+    for count, key in enumerate(("sk_window_main_1", "sk_window_spare_2"), 1):
         app.click(add)
-        app.type(app.find_all(f"input[aria-label='{text('en', 'settings.keyValue')}']")[-1], key)
+        # The new row comes with the next render; typing before it would go into the last one.
+        fields = app.wait_for(f"key row {count}", lambda: len(found := app.find_all(key_fields)) == count and found)
+        app.type(fields[-1], key)
     app.type(app.element(f"input[aria-label='{text('en', 'settings.keyName')}']"), "Main")
     save(app)
     app.element("form [role=status]", text("en", "settings.saved"))

@@ -130,6 +130,10 @@ ERROR_PAGE_SCRIPT = """const [titles, unnamed] = arguments;
         || [...document.querySelectorAll('[role=alert]')].some((alert) => unnamed.includes(alert.textContent.trim()));
     return shown ? window.consoleErrors || [] : null"""
 
+# Whether a field's whole text is selected; fields without a text selection (numbers) say yes.
+SELECTED_SCRIPT = """const field = arguments[0];
+    return field.selectionStart === null || field.selectionStart === 0 && field.selectionEnd === field.value.length"""
+
 FRAMES_SCRIPT = "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"
 
 
@@ -229,7 +233,9 @@ class App:
         """Replaces the text of a field by typing it with real keys, once the field has the focus."""
         self.click(element)
         self.wait_for("the field's focus", "return document.activeElement === arguments[0]", element)
+        # On a busy machine a ctrl+a can come to nothing; it is given again until all is selected.
         self.desktop.key("ctrl+a")
+        self.wait_for("the field's text to be selected", lambda: self.run(SELECTED_SCRIPT, element) or self.desktop.key("ctrl+a"))
         self.desktop.type(text)
         try:
             self.wait_for(f"the typed text {text!r}", lambda: self.value(element) == text)

@@ -2,8 +2,10 @@
 per-user folder inside the test's home, and the reaping of whatever the program leaves behind."""
 import ctypes
 import os
+import random
 import signal
 import subprocess
+import sys
 import time
 
 # How long any one step may take. Every wait ends as soon as its condition holds, so this only
@@ -44,6 +46,43 @@ def child_pids():
     return pids
 
 
+def process_stat(pid):
+    """The fields of /proc/<pid>/stat after the name, or None for a process that has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return None
+
+
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as comm:
+            return comm.read().strip()
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def process_seconds(pid):
+    """The processor time a process has spent, in its own and in kernel code."""
+    fields = process_stat(pid)
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK") if fields else 0
+
+
+def descendants():
+    """The ids of every process below this one."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and (fields := process_stat(entry)):
+            parents.setdefault(int(fields[1]), []).append(int(entry))
+    found, waiting = [], [os.getpid()]
+    while waiting:
+        children = parents.get(waiting.pop(), [])
+        found += children
+        waiting += children
+    return found
+
+
 def reap_descendants(grace=15):
     """Waits until no process of the test is left; those still running after `grace` seconds are killed."""
     deadline = time.monotonic() + grace
@@ -67,18 +106,35 @@ def reap_descendants(grace=15):
 SCREEN = "1920x4000x24"
 
 
-def start_xvfb(env):
-    """An X server of the test's own, on a display number the server picks; gives it and its DISPLAY."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    os.close(write_end)
-    with os.fdopen(read_end) as display:
-        number = display.readline().strip()
-    if not number:
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
+def start_xvfb(env, tries=20):
+    """An X server of the test's own; gives it and its DISPLAY. The display number is drawn from a
+    wide range rather than the lowest free one, which every test on the machine would take
+    next: the sandboxed web process reaches the server only through the socket file named
+    after that number."""
+    for _ in range(tries):
+        number = str(random.randrange(100, 10000))
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", ":" + number, "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        os.close(write_end)
+        with os.fdopen(read_end) as ready:
+            shown = ready.readline().strip()
+        if shown == number:
+            return server, ":" + number
+        # That display is taken: the server has ended already, or ends now.
+        server.kill()
+        server.wait()
+    raise RuntimeError("Xvfb did not start")
+
+
+def make_media_registry(path):
+    """Makes GStreamer's list of its plugins at `path`, for every program of a run to share: in a
+    fresh home each would scan the plugins again, seconds of work. GStreamer itself rescans what
+    changed since, and replaces the file whole, so programs that make it at once do no harm."""
+    script = "import ctypes; ctypes.CDLL('libgstreamer-1.0.so.0').gst_init(None, None)"
+    subprocess.run([sys.executable, "-c", script], env={**os.environ, "GST_REGISTRY": path}, check=True,
+                   timeout=PATIENCE)
 
 
 def isolated_env(home):

@@ -408,6 +408,25 @@ export const flows = [
     },
   ],
   [
+    "a long files list keeps its height and draws only the rows near its view",
+    async (page, { backend, origin, assert }) => {
+      const video = await makeVideo(backend);
+      const api = video.page.replace(/\/edit\?.*$/, "");
+      // A scene's other versions ("1a", "1b", ...) are listed but never laid out.
+      for (let i = 0; i < 40; i += 1) {
+        const data = solidPng(16, 9, [i * 6, 100, 100]);
+        const filename = `${1 + (i % 3)}${String.fromCharCode(97 + Math.floor(i / 3))}.png`;
+        await ok(await backend.form("POST", `${api}/images`, { file: { filename, type: "image/png", data } }), filename);
+      }
+      await openEditor(page, origin, video);
+      const list = page.locator("[data-files-panel] ul");
+      await until("the listed pictures", async () => (await list.locator("[data-file-key]").count()) > 0);
+      const view = await list.evaluate((element) => ({ height: element.parentElement.clientHeight, rows: element.children.length }));
+      assert.ok(view.height <= 360, `the list's view is ${view.height} px tall`);
+      assert.ok(view.rows < 43, `${view.rows} of 43 rows drawn`);
+    },
+  ],
+  [
     "looks: idle, cut mode and the clip properties",
     async (page, env) => {
       const video = await makeVideo(env.backend);

@@ -21,15 +21,20 @@ export function channelApiUrl(id: string): string {
   return API + "/channels/" + encodeURIComponent(id);
 }
 
+// Making a formatter costs far more than using one, and a long list formats a date per row.
+let dateTimeFormat: { locale: string; format: Intl.DateTimeFormat } | null = null;
+
+function dateTimeFormatter(locale: string): Intl.DateTimeFormat {
+  if (dateTimeFormat?.locale !== locale) {
+    const options: Intl.DateTimeFormatOptions = { day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit" };
+    dateTimeFormat = { locale, format: new Intl.DateTimeFormat(locale, options) };
+  }
+  return dateTimeFormat.format;
+}
+
 // A value that is no moment reads as no text rather than breaking the page.
 export function formatDateTime(value: string | number): string {
   const moment = new Date(value);
   if (Number.isNaN(moment.getTime())) return "";
-  return new Intl.DateTimeFormat(currentLocale(), {
-    day: "2-digit",
-    month: "2-digit",
-    year: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-  }).format(moment);
+  return dateTimeFormatter(currentLocale()).format(moment);
 }

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { useSettled } from "../../lib/settled";
 import { videoApiUrl } from "./addresses";
 import { AudioStep } from "./audio/AudioStep";
 import { EditorStep } from "./editor/EditorStep";
@@ -40,6 +41,9 @@ export function StepPanels({
   const { channel, video, channelSettings } = data;
   const apiUrl = videoApiUrl(channel.id, video.id);
   const imagesApiUrl = apiUrl + "/images";
+  // A hidden step follows the texts typed in another one once the typing pauses.
+  const settledScript = useSettled(script);
+  const settledTranscript = useSettled(audio.transcript);
 
   const panels: Record<StepId, ReactNode> = {
     title: <TitleStep video={video} fieldError={fieldError} autoFocus={titleFocused} />,
@@ -57,7 +61,7 @@ export function StepPanels({
       <GenerationStep
         video={video}
         prompts={channelSettings.scenesGenerationPrompts}
-        script={script}
+        script={active === "generation" ? script : settledScript}
         channelId={channel.id}
         error={fieldError("generationResult")}
       />
@@ -83,7 +87,7 @@ export function StepPanels({
       <EditorStep
         mounted={editor.mounted}
         apiUrl={apiUrl}
-        transcript={audio.transcript}
+        transcript={active === "editor" ? audio.transcript : settledTranscript}
         images={imageList.images}
         onImagesChange={imageList.replace}
         active={active === "editor"}

@@ -154,6 +154,10 @@ it("a finished transcription stores its scene list, and the next save asks nothi
 
   fireEvent.click(screen.getByRole("button", { name: "Save changes" }));
   await waitFor(() => expect(sent("PATCH")).toHaveLength(1));
+  // The scene list sent with the save is that of the transcript as it stands at the save.
+  expect(new TextDecoder().decode(sent("PATCH")[0].body as Uint8Array)).toContain(
+    JSON.stringify(buildScenes("[00:00] Stamped. [00:04] Again.", null)),
+  );
   expect(screen.queryByRole("dialog")).toBeNull();
   await screen.findByText("Changes saved.");
 });

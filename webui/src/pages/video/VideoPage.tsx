@@ -28,6 +28,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const apiUrl = videoApiUrl(channel.id, video.id);
 
   const formRef = useRef<HTMLFormElement>(null);
+  const scenesInput = useRef<HTMLInputElement>(null);
   const confirm = useConfirm();
   const submit = useFormSubmit();
   const location = useLocation();
@@ -98,6 +99,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     const resets = saveResetsPrompts(audio.savedTranscript, audio.transcript);
     if (resets && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
     answer.clear();
+    if (scenesInput.current) scenesInput.current.value = audio.scenesField();
     await submit(form, { action: location.pathname + location.search, preventScrollReset: true });
   };
 
@@ -119,7 +121,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         onInvalidCapture={onInvalid}
         className="flex flex-col gap-6"
       >
-        <input type="hidden" name="scenes" value={audio.scenesField} />
+        <input type="hidden" name="scenes" ref={scenesInput} />
         <StepTabs
           active={active}
           done={done}

@@ -1,5 +1,5 @@
 // The video page's own state: what follows the stored video, and what the user changed.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useActionData, useSearchParams } from "react-router";
 import { api, type ActionError } from "../../lib/api";
 import type { Video } from "../../lib/save-video";
@@ -125,7 +125,13 @@ export function useAudioState(data: EditLoaderData, scenesUrl: string) {
     return pickTranscriptionTrack(originals, merged)?.url ?? null;
   });
   const duration = useAudioDuration(transcribeUrl);
-  const scenesField = useMemo(() => JSON.stringify(buildScenes(transcript, duration)), [transcript, duration]);
+  // Worked out when the form is sent: parsing a long transcript at every keystroke would slow
+  // the typing.
+  const latest = useRef({ transcript, duration });
+  useEffect(() => {
+    latest.current = { transcript, duration };
+  });
+  const scenesField = useCallback(() => JSON.stringify(buildScenes(latest.current.transcript, latest.current.duration)), []);
 
   // A finished transcription has stored the transcript; its scenes are stored beside it.
   const onTranscribed = useCallback(

@@ -1,4 +1,4 @@
-import { lazy, Suspense } from "react";
+import { lazy, memo, Suspense } from "react";
 import { useT } from "../../../lib/i18n";
 import { Spinner } from "../../../lib/ui";
 import type { VideoEditorTabProps } from "./VideoEditorTab";
@@ -17,7 +17,7 @@ function EditorLoading() {
 }
 
 // Empty until the step is first active; mounted from then on, hidden with its panel.
-export function EditorStep({ mounted, ...props }: VideoEditorTabProps & { mounted: boolean }) {
+function EditorStepView({ mounted, ...props }: VideoEditorTabProps & { mounted: boolean }) {
   if (!mounted) return null;
   return (
     <Suspense fallback={<EditorLoading />}>
@@ -25,3 +25,6 @@ export function EditorStep({ mounted, ...props }: VideoEditorTabProps & { mounte
     </Suspense>
   );
 }
+
+// Not drawn again whenever the page is (a keystroke in another step): its props change only with what it shows.
+export const EditorStep = memo(EditorStepView);

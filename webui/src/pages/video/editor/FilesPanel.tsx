@@ -63,7 +63,7 @@ export function FilesPanel({ files, usedKeys, loading, onAdd, onRefresh }: Files
   const t = useT();
   const [kind, setKind] = useState<MediaKind>("image");
   const shown = files.filter((file) => file.kind === kind);
-  const [list, setList] = useState<HTMLUListElement | null>(null);
+  const [list, setList] = useState<HTMLDivElement | null>(null);
   const { first, end } = rowsDrawn(useDrawnRange(list, "y"), rowPitch, shown.length);
   const onDragStart = (file: EditorFile) => (event: DragEvent<HTMLLIElement>) => {
     event.dataTransfer.setData(dragType(file.kind), file.key);
@@ -97,48 +97,50 @@ export function FilesPanel({ files, usedKeys, loading, onAdd, onRefresh }: Files
       {shown.length === 0 ? (
         <p className="text-sm text-gray-500 dark:text-gray-400">{t(`editor.filesEmpty.${kind}`)}</p>
       ) : (
-        <ul
-          key={kind}
-          ref={setList}
-          className="flex max-h-[360px] flex-col gap-1 overflow-y-auto"
-          style={{ paddingTop: first * rowPitch, paddingBottom: (shown.length - end) * rowPitch }}
-        >
-          {shown.slice(first, end).map((file) => (
-            <li
-              key={file.key}
-              draggable
-              onDragStart={onDragStart(file)}
-              title={t("editor.dragHint")}
-              data-file-key={file.key}
-              className="flex h-12 shrink-0 cursor-grab items-center gap-2 rounded-lg p-1.5 hover:bg-gray-50 dark:hover:bg-white/5"
-            >
-              <Thumb file={file} />
-              <div className="min-w-0 flex-1">
-                <div className="flex min-w-0 items-center gap-1.5">
-                  {file.kind === "audio" && file.source && <TrackSourceBadge track={file} />}
-                  <span className="truncate text-sm text-gray-800 dark:text-white/90">{file.name}</span>
-                </div>
-                <div className="text-xs text-gray-500 dark:text-gray-400">
-                  {file.duration !== undefined
-                    ? formatTime(file.duration, false)
-                    : file.kind === "image"
-                      ? t("editor.imageLabel")
-                      : "—"}
-                  {usedKeys.has(file.key) && <span className="ml-2 text-success-600 dark:text-success-500">{t("editor.onTimeline")}</span>}
-                </div>
-              </div>
-              <button
-                type="button"
-                aria-label={t("editor.addToTimeline", { name: file.name })}
-                title={t("editor.addAtCursor")}
-                onClick={() => onAdd(file)}
-                className={iconButtonClass}
+        // The rows left out are stood for by padding inside the scrolled view: on the view itself
+        // the padding would count in its height limit and make it as tall as the whole list.
+        <div key={kind} ref={setList} className="max-h-[360px] overflow-y-auto">
+          <ul
+            className="flex flex-col gap-1"
+            style={{ paddingTop: first * rowPitch, paddingBottom: (shown.length - end) * rowPitch }}
+          >
+            {shown.slice(first, end).map((file) => (
+              <li
+                key={file.key}
+                draggable
+                onDragStart={onDragStart(file)}
+                title={t("editor.dragHint")}
+                data-file-key={file.key}
+                className="flex h-12 shrink-0 cursor-grab items-center gap-2 rounded-lg p-1.5 hover:bg-gray-50 dark:hover:bg-white/5"
               >
-                <PlusIcon className="size-3" />
-              </button>
-            </li>
-          ))}
-        </ul>
+                <Thumb file={file} />
+                <div className="min-w-0 flex-1">
+                  <div className="flex min-w-0 items-center gap-1.5">
+                    {file.kind === "audio" && file.source && <TrackSourceBadge track={file} />}
+                    <span className="truncate text-sm text-gray-800 dark:text-white/90">{file.name}</span>
+                  </div>
+                  <div className="text-xs text-gray-500 dark:text-gray-400">
+                    {file.duration !== undefined
+                      ? formatTime(file.duration, false)
+                      : file.kind === "image"
+                        ? t("editor.imageLabel")
+                        : "—"}
+                    {usedKeys.has(file.key) && <span className="ml-2 text-success-600 dark:text-success-500">{t("editor.onTimeline")}</span>}
+                  </div>
+                </div>
+                <button
+                  type="button"
+                  aria-label={t("editor.addToTimeline", { name: file.name })}
+                  title={t("editor.addAtCursor")}
+                  onClick={() => onAdd(file)}
+                  className={iconButtonClass}
+                >
+                  <PlusIcon className="size-3" />
+                </button>
+              </li>
+            ))}
+          </ul>
+        </div>
       )}
     </section>
   );

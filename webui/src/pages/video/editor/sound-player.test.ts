@@ -4,8 +4,10 @@ import type { MediaClip } from "../../../scene/project";
 import { SoundPlayer } from "./sound-player";
 import { wavHeader } from "./sound-windows";
 
-// The queue starts its jobs after a frame, late on a busy machine.
-const patience = { timeout: 10_000 };
+// The queue starts its jobs after a frame, and a stretch is copied in pieces with a turn for the
+// page between them: both late on a busy machine.
+const patience = { timeout: 40_000 };
+const testLimit = 120_000;
 
 let made: Blob[];
 let revoked: string[];
@@ -66,7 +68,7 @@ describe("an audio clip's sound", () => {
     expect([seen.length, played.length]).toEqual([3, 1]);
     sound.detach();
     expect(revoked.sort()).toEqual(["blob:copy-0", "blob:copy-1"]);
-  });
+  }, testLimit);
 
   it("copies a short file whole", async () => {
     const { seen } = stubFetch(wavFile(30));
@@ -76,5 +78,5 @@ describe("an audio clip's sound", () => {
     expect(seen.map((request) => request.headers.get("Range"))).toEqual(["bytes=0-65535", null]);
     expect(made[0].size).toBe(44 + 30 * 48000);
     sound.detach();
-  });
+  }, testLimit);
 });

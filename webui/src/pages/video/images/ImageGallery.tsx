@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { useT } from "../../../lib/i18n";
 import { ChevronDownIcon } from "../../../lib/tailadmin-icons";
 import { Alert, cardClass, cx, ignoreEnter, inputClass, useConfirm } from "../../../lib/ui";
@@ -17,7 +17,7 @@ export interface ImageGalleryProps {
 let nextRowKey = 0;
 
 // Picture uploads land in scenes by their file names; the backend refuses the others.
-export function ImageGallery({ apiUrl, initialImages, onImagesChange }: ImageGalleryProps) {
+function ImageGalleryView({ apiUrl, initialImages, onImagesChange }: ImageGalleryProps) {
   const t = useT();
   const confirm = useConfirm();
   const [images, setImages] = useState(initialImages);
@@ -143,3 +143,6 @@ function NamingGuide() {
     </Alert>
   );
 }
+
+// A gallery of thousands of cards is not drawn again whenever the page is (each keystroke, each change of step).
+export const ImageGallery = memo(ImageGalleryView);

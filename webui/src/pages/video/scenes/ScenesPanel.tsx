@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { memo, useState } from "react";
 import { api, ApiError } from "../../../lib/api";
 import { useT } from "../../../lib/i18n";
 import { Alert, Spinner, useConfirm } from "../../../lib/ui";
@@ -16,7 +16,7 @@ export interface ScenesPanelProps {
   onImagesChange: (images: ImageRecord[]) => void;
 }
 
-export function ScenesPanel({ videoApiUrl, imagesApiUrl, active, reloadKey, onImagesChange }: ScenesPanelProps) {
+function ScenesPanelView({ videoApiUrl, imagesApiUrl, active, reloadKey, onImagesChange }: ScenesPanelProps) {
   const t = useT();
   const confirm = useConfirm();
   const list = useSceneList(videoApiUrl, active, reloadKey);
@@ -110,3 +110,6 @@ export function ScenesPanel({ videoApiUrl, imagesApiUrl, active, reloadKey, onIm
     </div>
   );
 }
+
+// Not drawn again whenever the page is: its props change only with what it shows.
+export const ScenesPanel = memo(ScenesPanelView);
