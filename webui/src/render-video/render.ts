@@ -9,6 +9,7 @@ import {
   QUALITY_HIGH,
   StreamTarget,
   VideoSampleSource,
+  type VideoSample,
 } from "mediabunny";
 import { hostHardwareEncoders } from "../lib/host";
 import { t } from "../lib/i18n";
@@ -149,6 +150,18 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     const failure = upload.failure() ?? cache.stall;
     if (failure) throw failure;
   };
+  // The frame handed to the encoder last, kept open until Mediabunny has taken it.
+  let sending: { sample: VideoSample; added: Promise<void> } | null = null;
+  const sent = async () => {
+    const frame = sending;
+    sending = null;
+    if (!frame) return;
+    try {
+      await silence.bounded(frame.added, bounds.encoder, encoderStall);
+    } finally {
+      frame.sample.close();
+    }
+  };
 
   try {
     scene = await openExportStage(cache, bounds);
@@ -191,26 +204,36 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         await scene.prepare(data, time);
         checkGoing();
         const prepared = performance.now();
+        // A click or key waiting is answered between the stages of a frame, not only after it.
+        await givePageATurn();
+        const drawBegan = performance.now();
         scene.draw(data, time);
+        const drawn = performance.now();
+        await givePageATurn();
         const captureStarted = performance.now();
         const sample = scene.grab(time, 1 / fps);
         const encodeStarted = performance.now();
+        // This frame goes to the encoder once the one before is in, and the next frame is drawn
+        // while the encoder works on it.
         try {
-          await silence.bounded(video.add(sample), bounds.encoder, encoderStall);
-        } finally {
+          await sent();
+        } catch (error) {
           sample.close();
+          throw error;
         }
+        sending = { sample, added: video.add(sample) };
+        sending.added.catch(() => {});
         if (timings) {
-          const spent = {
-            drawing: captureStarted - drawStarted,
+          const parts = {
+            preparing: prepared - drawStarted,
+            drawing: drawn - drawBegan,
             capture: encodeStarted - captureStarted,
             encoding: performance.now() - encodeStarted,
           };
-          timings.drawing += spent.drawing;
-          timings.capture += spent.capture;
-          timings.encoding += spent.encoding;
+          timings.drawing += parts.preparing + parts.drawing;
+          timings.capture += parts.capture;
+          timings.encoding += parts.encoding;
           timings.frames += 1;
-          const parts = { ...spent, preparing: prepared - drawStarted, drawing: captureStarted - prepared };
           const longest = (timings.longest ??= { preparing: 0, drawing: 0, capture: 0, encoding: 0 });
           for (const part of ["preparing", "drawing", "capture", "encoding"] as const) {
             longest[part] = Math.max(longest[part], parts[part]);
@@ -225,12 +248,14 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       }
       input.onProgress({ ratio: window.endFrame / total, time: Math.min(duration, window.endFrame / fps), encoder: label });
     }
+    await sent();
     checkGoing();
     if (audio) await silence.bounded(audio.flush(), bounds.encoder, encoderStall);
     await silence.bounded(output.finalize(), bounds.encoder, encoderStall);
     finalized = true;
     checkGoing();
   } catch (error) {
+    sending?.sample.close();
     if (!finalized && output.state !== "canceled") await output.cancel().catch(() => {});
     // A cancelled render ends once its upload is gone, so the page may close right after.
     await upload.discard();
