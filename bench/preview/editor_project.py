@@ -6,6 +6,7 @@ as a voice-over is stored), one 1920 x 1080 picture every 4 seconds named by its
 a transcript with one time-stamped sentence per picture, and a stored editor document with
 subtitles on and the default motion and transitions. The pictures are hard links to a few
 distinct JPEG files: each is its own file and address to the program."""
+import argparse
 import base64
 import contextlib
 import hashlib
@@ -132,6 +133,16 @@ def wait_editor_ready(driver):
 
 def program_path(argv):
     return os.path.abspath(argv[1] if len(argv) > 1 else "build/bin/morvane")
+
+
+def bench_arguments(*extra):
+    """The program to run and the benchmark's own options: `extra` are (flag, type, default)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?", default="build/bin/morvane")
+    for flag, kind, default in extra:
+        parser.add_argument(flag, type=kind, default=default)
+    args = parser.parse_args()
+    return program_path([None, args.program]), args
 
 
 def now():

@@ -12,7 +12,6 @@ work. A long task is how late a timer due every 20 ms runs.
 
 Limits: at most 100 ms of work to open (beyond reading the files, which is waiting here), and
 no task longer than 200 ms after opening."""
-import argparse
 import sys
 import tempfile
 import time
@@ -59,11 +58,7 @@ def report(label, ms, limit):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("program", nargs="?", default="build/bin/morvane")
-    parser.add_argument("--runs", type=int, default=1)
-    args = parser.parse_args()
-    program = project.program_path([None, args.program])
+    program, args = project.bench_arguments(("--runs", int, 1))
     for run in range(args.runs):
         with tempfile.TemporaryDirectory(prefix="morvane-bench-") as home:
             long_path = project.make_project(home, "1. Three hours", 3 * 3600)

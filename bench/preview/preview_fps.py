@@ -11,7 +11,6 @@ fall).
     bench/preview/preview_fps.py [build/bin/morvane] [--runs N]
 
 Limits: at least 30 frames/s with 2,700 pictures, and at least 0.8 of the 10-picture figure."""
-import argparse
 import sys
 import tempfile
 import time
@@ -102,11 +101,7 @@ def show(label, result):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("program", nargs="?", default="build/bin/morvane")
-    parser.add_argument("--runs", type=int, default=1)
-    args = parser.parse_args()
-    program = project.program_path([None, args.program])
+    program, args = project.bench_arguments(("--runs", int, 1))
     for run in range(args.runs):
         with tempfile.TemporaryDirectory(prefix="morvane-bench-") as home:
             long_path = project.make_project(home, "1. Three hours", 3 * 3600)
