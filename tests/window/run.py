@@ -8,13 +8,13 @@ With names, only the flows whose function names contain one of them run. Exits n
 a flow fails; a failed flow leaves a screenshot and the end of the driver's and program's log.
 """
 import argparse
-import importlib.util
 import inspect
 import os
 import sys
 import tempfile
 import time
 import traceback
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -25,9 +25,10 @@ from harness.system import adopt_descendants, make_media_registry, reap_descenda
 
 def load_flows(path):
     name = os.path.splitext(os.path.basename(path))[0]
-    spec = importlib.util.spec_from_file_location(f"flows.{name}", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = types.ModuleType(f"flows.{name}")
+    module.__file__ = path
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), vars(module))
     flows = [value for key, value in vars(module).items() if key.startswith("flow_") and inspect.isfunction(value)]
     return name, module, sorted(flows, key=lambda flow: flow.__code__.co_firstlineno)
 
