@@ -10,6 +10,7 @@ a flow fails; a failed flow leaves a screenshot and the end of the driver's and 
 import argparse
 import inspect
 import os
+import signal
 import sys
 import tempfile
 import time
@@ -89,6 +90,8 @@ def main():
     shots = os.path.join(args.shots, area)
     os.makedirs(shots, exist_ok=True)
     adopt_descendants()
+    # Stopped from outside (CTest's time limit), the flow still ends its program and X server.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"{area}: stopped"))
     failed = 0
     with tempfile.TemporaryDirectory(prefix="morvane-window-run-") as run_folder, \
             start_fakes(getattr(module, "FAKES", ())) as fakes:

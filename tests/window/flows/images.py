@@ -10,7 +10,7 @@ from harness.texts import text
 
 PICTURES = {name: png(96, 54, rgb) for name, rgb in [
     ("00-00.png", (70, 95, 255)), ("00-02 b.png", (18, 183, 106)), ("00-00 🙂.png", (253, 133, 58)),
-    ("2.png", (240, 68, 56)), ("photo.PNG", (152, 162, 179))]}
+    ("2.png", (240, 68, 56)), ("photo.PNG", (152, 162, 179)), ("00-02/take.png", (54, 191, 250))]}
 
 
 def video_with_scenes(app):
@@ -43,27 +43,32 @@ def errors(app):
 
 def flow_gallery_batch(app):
     """a batch through the chooser stores the pictures that name a scene and lists the others'
-    refusals; an emoji in a name is kept"""
+    refusals; an emoji in a name is kept, a "/" stores nothing outside the images folder"""
     folder, video = video_with_scenes(app)
     app.open(video["page"] + "?tab=images")
     chooser = app.element("#panel-images input[type=file]")
     batch = [("00-00.png", PICTURES["00-00.png"], "image/png"), ("notes.txt", b"just text", "text/plain"),
              ("00-02 b.png", PICTURES["00-02 b.png"], "image/png"), ("99-99.png", png(), "image/png"),
-             ("fake.png", b"<!doctype html>", "image/png"), ("00-00 🙂.png", PICTURES["00-00 🙂.png"], "image/png")]
+             ("fake.png", b"<!doctype html>", "image/png"), ("00-00 🙂.png", PICTURES["00-00 🙂.png"], "image/png"),
+             ("00-02/take.png", PICTURES["00-02/take.png"], "image/png")]
     app.choose_files(chooser, *batch)
-    assert summary(app) == (text("en", "images.addedToScenes", count=3) + " " +
+    assert summary(app) == (text("en", "images.addedToScenes", count=4) + " " +
                             text("en", "images.skippedCount", count=3)), summary(app)
     listed = errors(app)
     assert listed[0] == text("en", "images.badExtension", name="notes.txt", formats=text("en", "images.formats")), listed
     assert listed[2] == text("en", "images.badContent", name="fake.png"), listed
     assert len(listed) == 3 and listed[1], listed
-    assert stored(folder) == {name: PICTURES[name] for name in ("00-00.png", "00-00 🙂.png", "00-02 b.png")}, \
+    assert stored(folder) == {"00-00.png": PICTURES["00-00.png"], "00-00 🙂.png": PICTURES["00-00 🙂.png"],
+                              "00-02 b.png": PICTURES["00-02 b.png"], "00-02 take.png": PICTURES["00-02/take.png"]}, \
         sorted(stored(folder))
-    app.wait_for("the gallery's cards", "return document.querySelectorAll('#panel-images img').length === 3")
+    assert names(os.path.dirname(folder)) == ["generation.txt", "images", "settings.json", "text.txt", "transcription.txt",
+                                              "voice.wav"], \
+        names(os.path.dirname(folder))
+    app.wait_for("the gallery's cards", "return document.querySelectorAll('#panel-images img').length === 4")
 
     def ready(app, lang):
         app.wait_for("the pictures", "return [...document.querySelectorAll('#panel-images img')]"
-                     ".filter((img) => img.complete && img.naturalWidth > 0).length === 3")
+                     ".filter((img) => img.complete && img.naturalWidth > 0).length === 4")
     app.shoot_looks("images-gallery", video["page"] + "?tab=images", ready)
 
 

@@ -15,7 +15,6 @@ from .system import PATIENCE, isolated_env, start_xvfb, wait_for
 from .texts import text
 
 ORIGIN = "app://localhost"
-API = "api://localhost"
 
 ERROR_TITLES = [text(lang, "errors.errorTitle") for lang in ("en", "uk")]
 APP_ERRORS = [text(lang, "common.appError") for lang in ("en", "uk")]
@@ -134,6 +133,15 @@ ERROR_PAGE_SCRIPT = """const [titles, unnamed] = arguments;
 SELECTED_SCRIPT = """const field = arguments[0];
     return field.selectionStart === null || field.selectionStart === 0 && field.selectionEnd === field.value.length"""
 
+# Notes where the next real click lands: only once its click event has come is the press over
+# (a field takes the focus at the button's press, the caret at its release).
+CLICK_SCRIPT = """const [element, token] = arguments;
+    document.addEventListener('click', (event) => {
+        window.realClick = { token, inside: element.contains(event.target),
+                             target: event.target.outerHTML.slice(0, 120), trusted: event.isTrusted };
+    }, { capture: true, once: true });
+    return null"""
+
 FRAMES_SCRIPT = "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"
 
 
@@ -154,6 +162,7 @@ class App:
         self.desktop = desktop
         self.shots = shots
         self.drag_source = drag_source
+        self.clicks = 0
 
     # The page.
 
@@ -226,8 +235,15 @@ class App:
         return window["x"] + centre[0], window["y"] + centre[1]
 
     def click(self, element):
-        """Clicks `element` with the real pointer, as a user does (a trusted click)."""
-        self.desktop.click(*self.screen_point(element))
+        """Clicks `element` with the real pointer, as a user does (a trusted click), and waits
+        until the page has had the click; fails when the click landed on something else."""
+        point = self.screen_point(element)
+        self.clicks += 1
+        self.run(CLICK_SCRIPT, element, self.clicks)
+        self.desktop.click(*point)
+        landed = self.wait_for("the click's event", "return window.realClick && window.realClick.token === arguments[0] "
+                               "&& window.realClick", self.clicks)
+        assert landed["inside"] and landed["trusted"], f"the click at {point} landed elsewhere: {landed}"
 
     def type(self, element, text):
         """Replaces the text of a field by typing it with real keys, once the field has the focus."""
