@@ -5,6 +5,7 @@ import base64
 import contextlib
 import os
 
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.remote.webdriver import WebDriver
 from selenium.webdriver.webkitgtk.options import Options
@@ -167,8 +168,18 @@ class App:
     # The page.
 
     def run(self, script, *args):
-        """Runs a script in the page; a promise it returns is awaited."""
-        return self.driver.execute_script(script, *args)
+        """Runs a script in the page; a promise it returns is awaited. A web process that died
+        under it is named as such: the driver only says that it could not parse the result."""
+        try:
+            return self.driver.execute_script(script, *args)
+        except WebDriverException as error:
+            if self.web_process_crashed():
+                raise RuntimeError(f"the web process crashed under the script {script.strip()[:120]!r}") from error
+            raise
+
+    def web_process_crashed(self):
+        with open(os.path.join(self.home, "driver.log"), errors="replace") as log:
+            return "web process ended: crashed" in log.read()
 
     def open(self, route="/", lang="en", theme="light"):
         """Opens a route of the interface in a language and theme, as stored by the page itself."""
