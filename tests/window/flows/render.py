@@ -143,6 +143,6 @@ def flow_close_during_render(app):
 
     app.desktop.close_window(window)
     dialog = app.element("[role=dialog]")
-    app.click(app.element("button", "OK", within=dialog))
+    app.click(app.element("button", "OK", within=dialog), closes_window=True)
     wait_for("the window to close", lambda: not app.desktop.windows())
     assert left_behind(folder) == [], f"the cancelled render leaves neither its part file nor a video: {names(folder)}"

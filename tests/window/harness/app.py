@@ -245,13 +245,16 @@ class App:
         assert centre, f"{self.run('return arguments[0].outerHTML.slice(0, 200)', element)} is not shown"
         return window["x"] + centre[0], window["y"] + centre[1]
 
-    def click(self, element):
+    def click(self, element, closes_window=False):
         """Clicks `element` with the real pointer, as a user does (a trusted click), and waits
-        until the page has had the click; fails when the click landed on something else."""
+        until the page has had the click; fails when the click landed on something else. A click
+        that closes the window leaves no page to ask."""
         point = self.screen_point(element)
         self.clicks += 1
         self.run(CLICK_SCRIPT, element, self.clicks)
         self.desktop.click(*point)
+        if closes_window:
+            return
         landed = self.wait_for("the click's event", "return window.realClick && window.realClick.token === arguments[0] "
                                "&& window.realClick", self.clicks)
         assert landed["inside"] and landed["trusted"], f"the click at {point} landed elsewhere: {landed}"

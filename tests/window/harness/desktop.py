@@ -44,9 +44,15 @@ class XWindowAttributes(ctypes.Structure):
 
 IS_VIEWABLE = 2
 
+# Xlib's own error handler ends the process; a window that closes between the tree's query and
+# the question about it (a dialog going away) is no error here, and its answer is simply skipped.
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
 
 def xlib():
     x11 = ctypes.CDLL("libX11.so.6")
+    x11.XSetErrorHandler.argtypes = [X_ERROR_HANDLER.__class__]
+    x11.XSetErrorHandler(X_ERROR_HANDLER)
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
