@@ -74,7 +74,8 @@ describe("an audio clip's sound", () => {
     const { seen } = stubFetch(wavFile(30));
     const sound = new SoundPlayer("http://api.test/short.wav");
     sound.sync(clip, 2, true);
-    await vi.waitFor(() => expect(played).toHaveLength(1), patience);
+    // The element is played at once and takes its copy once the file has been read.
+    await vi.waitFor(() => expect([made.length, played.length]).toEqual([1, 1]), patience);
     expect(seen.map((request) => request.headers.get("Range"))).toEqual(["bytes=0-65535", null]);
     expect(made[0].size).toBe(44 + 30 * 48000);
     sound.detach();
