@@ -137,11 +137,19 @@ SELECTED_SCRIPT = """const field = arguments[0];
 # Notes where the next real click lands: only once its click event has come is the press over
 # (a field takes the focus at the button's press, the caret at its release).
 CLICK_SCRIPT = """const [element, token] = arguments;
+    window.realPress = null;
+    document.addEventListener('pointerdown', (event) => { window.realPress = token; }, { capture: true, once: true });
     document.addEventListener('click', (event) => {
         window.realClick = { token, inside: element.contains(event.target),
                              target: event.target.outerHTML.slice(0, 120), trusted: event.isTrusted };
     }, { capture: true, once: true });
     return null"""
+
+CLICK_SEEN_SCRIPT = "return window.realClick && window.realClick.token === arguments[0] && window.realClick"
+
+# How long a real click may take to reach the page before it counts as lost: under heavy load
+# the web view has lost a press and its release whole (the pointer's hover shown, no event).
+LOST_CLICK_SECONDS = 30
 
 FRAMES_SCRIPT = "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"
 
@@ -194,7 +202,7 @@ class App:
         """The page's path and query."""
         return self.run("return location.pathname + location.search")
 
-    def wait_for(self, what, condition, *args, pause=0.2):
+    def wait_for(self, what, condition, *args, pause=0.2, patience=PATIENCE):
         """Waits until `condition` holds: a callable, or a script run with `args` in the page.
         The route error page ("Something went wrong") or an unnamed error's alert ("Application
         error") ends the wait at once, with what the page wrote to its console."""
@@ -207,7 +215,7 @@ class App:
                 if errors is not None:
                     raise AssertionError(f"the error page instead of {what}: {errors}")
             return value
-        return wait_for(what, holds, pause=pause)
+        return wait_for(what, holds, pause=pause, patience=patience)
 
     def find_all(self, css, text=None, within=None, part=None):
         return self.run(FIND_SCRIPT, css, text, part, within)
@@ -255,8 +263,14 @@ class App:
         self.desktop.click(*point)
         if closes_window:
             return
-        landed = self.wait_for("the click's event", "return window.realClick && window.realClick.token === arguments[0] "
-                               "&& window.realClick", self.clicks)
+        try:
+            landed = self.wait_for("the click's event", CLICK_SEEN_SCRIPT, self.clicks, patience=LOST_CLICK_SECONDS)
+        except TimeoutError:
+            # Clicked again only when not even the press arrived, so that no click counts twice.
+            if not self.run("return window.realPress === arguments[0]", self.clicks):
+                print(f"a real click at {point} never reached the page in {LOST_CLICK_SECONDS} s: clicked again", flush=True)
+                self.desktop.click(*point)
+            landed = self.wait_for("the click's event", CLICK_SEEN_SCRIPT, self.clicks)
         assert landed["inside"] and landed["trusted"], f"the click at {point} landed elsewhere: {landed}"
 
     def type(self, element, text):
