@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type FormEvent } from "react";
 import { Link, useLocation, useNavigation } from "react-router";
 import { formatDateTime } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
@@ -58,7 +58,8 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
 
   // Asked only when the user leaves, so it reads the latest state.
   const work = useRef<PageWork>({ hasUnsavedChanges: () => false, runningRender: () => editor.runningRender.current });
-  useEffect(() => {
+  // Kept in the commit, as the unsaved mark is: a close question may come before later effects.
+  useLayoutEffect(() => {
     work.current.hasUnsavedChanges = () =>
       editor.unsaved.current ||
       live.title !== video.title ||

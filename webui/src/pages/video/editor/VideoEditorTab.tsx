@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useReducer, useRef, useState } from "react";
 import { useT } from "../../../lib/i18n";
 import { splitSentences } from "../../../lib/transcript";
 import { Alert, Spinner, useConfirm } from "../../../lib/ui";
@@ -56,7 +56,9 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
   // The layout merged in is no edit of the user's: the unsaved mark stays as it was.
   const opened = useCallback((next: EditorProject) => dispatch({ type: "opened", project: next }), []);
   const { lists, loading, error, setError, reloadFiles } = useEditorOpening(apiUrl, active, clock, latest, opened);
-  useEffect(() => onUnsavedChange(unsaved), [unsaved, onUnsavedChange]);
+  // Reported in the commit itself: a close question answered between a save's paint and a later
+  // effect would ask about edits that are saved.
+  useLayoutEffect(() => onUnsavedChange(unsaved), [unsaved, onUnsavedChange]);
 
   const { files, usedKeys, duration, sceneData } = useSceneData(project, lists, images, transcript);
   usePlayback(clock, duration, sceneData.clips, sceneData.files);
