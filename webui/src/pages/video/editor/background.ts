@@ -1,11 +1,11 @@
 // Work the editor does beside the user's: a bounded number of jobs at a time, each in tasks
 // short enough that the page keeps drawing and answering between them, and none before the frame
-// that shows what asked for it.
-export function backgroundQueue(limit: number) {
+// that shows what asked for it. A queue whose work the playing clock needs (the sound it plays) is not held by it.
+export function backgroundQueue(limit: number, { heldByPlaying = true } = {}) {
   let running = 0;
   const waiting: (() => void)[] = [];
   return async function queued<T>(job: () => Promise<T>): Promise<T> {
-    await afterPaint();
+    await (heldByPlaying ? backgroundTurn() : afterPaint());
     if (running >= limit) await new Promise<void>((start) => waiting.push(start));
     running += 1;
     try {
@@ -40,4 +40,32 @@ export function timeSlicer(sliceMs = 8) {
     await yieldToPage();
     since = performance.now();
   };
+}
+
+// Background work stands still while something holds it (the clock playing): the page's frames
+// come first then.
+let holds = 0;
+let released: (() => void)[] = [];
+
+export function holdBackground(): () => void {
+  holds += 1;
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    holds -= 1;
+    if (holds > 0) return;
+    const waiting = released;
+    released = [];
+    for (const resume of waiting) resume();
+  };
+}
+
+// Once a frame has been drawn and nothing holds background work.
+export async function backgroundTurn(): Promise<void> {
+  await afterPaint();
+  while (holds > 0) {
+    await new Promise<void>((resume) => released.push(resume));
+    await afterPaint();
+  }
 }

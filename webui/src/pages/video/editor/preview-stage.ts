@@ -110,6 +110,8 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
         createVideo: previewVideo,
         maxTextureSize: stage.maxTextureSize,
         picturesInCanvas: stage.renderer === "canvas",
+        // Decoding a picture on the page held it for hundreds of milliseconds, long enough to be seen.
+        picturesOffThread: true,
         onClipPointerDown: (clipId, event: FederatedPointerEvent) => {
           event.stopPropagation();
           const clip = input.current.clips.find((candidate) => candidate.id === clipId);
