@@ -44,3 +44,13 @@ it("holds every queued job while held, and starts them once released", async () 
   await Promise.all(jobs);
   expect(started).toEqual(["a", "b"]);
 });
+
+it("while held, a queue that goes on slowly still runs its jobs, and one that goes on runs them", async () => {
+  const release = holdBackground();
+  try {
+    await expect(backgroundQueue(1, "slow")(async () => "slow")).resolves.toBe("slow");
+    await expect(backgroundQueue(1, "go")(async () => "go")).resolves.toBe("go");
+  } finally {
+    release();
+  }
+});

@@ -1,11 +1,15 @@
 // Work the editor does beside the user's: a bounded number of jobs at a time, each in tasks
 // short enough that the page keeps drawing and answering between them, and none before the frame
-// that shows what asked for it. A queue whose work the playing clock needs (the sound it plays) is not held by it.
-export function backgroundQueue(limit: number, { heldByPlaying = true } = {}) {
+// that shows what asked for it. While the clock plays, a queue's jobs wait until it stops, go on
+// (the sound it plays needs them) or go on slowly (what comes into view while it plays).
+export type WhilePlaying = "wait" | "go" | "slow";
+
+export function backgroundQueue(limit: number, whilePlaying: WhilePlaying = "wait") {
   let running = 0;
   const waiting: (() => void)[] = [];
+  const turn = { wait: backgroundTurn, go: afterPaint, slow: slowTurn }[whilePlaying];
   return async function queued<T>(job: () => Promise<T>): Promise<T> {
-    await (heldByPlaying ? backgroundTurn() : afterPaint());
+    await turn();
     if (running >= limit) await new Promise<void>((start) => waiting.push(start));
     running += 1;
     try {
@@ -59,6 +63,14 @@ export function holdBackground(): () => void {
     released = [];
     for (const resume of waiting) resume();
   };
+}
+
+// While held, a job that goes on slowly starts no sooner than this after a frame.
+const slowGapMs = 400;
+
+async function slowTurn(): Promise<void> {
+  await afterPaint();
+  if (holds > 0) await new Promise((done) => setTimeout(done, slowGapMs));
 }
 
 // Once a frame has been drawn and nothing holds background work.

@@ -1,7 +1,8 @@
 // Backend pictures as the editor's small boxes show them. This web view decodes an <img> at the
 // picture's own size and scales it down at every paint: 1920 × 1080 for a box 48 pixels high,
 // on the page's thread. The boxes show a small copy instead, made by a worker once per address
-// for the life of the page, two at a time in the background, and only while a box still wants it.
+// for the life of the page, two at a time in the background (slowly while the clock plays), and
+// only while a box still wants it.
 // Where no worker runs, or the copy cannot be made, a box shows the picture itself.
 import { useEffect, useState } from "react";
 import { backgroundQueue } from "./background";
@@ -14,7 +15,8 @@ interface Entry {
 }
 
 const entries = new Map<string, Entry>();
-const queued = backgroundQueue(2);
+// Boxes scrolled into view while the clock plays get their pictures too, a few a second.
+const queued = backgroundQueue(2, "slow");
 const answers = new Map<number, (answer: ThumbnailAnswer | null) => void>();
 let worker: Worker | null | undefined;
 let nextId = 0;
