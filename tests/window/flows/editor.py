@@ -164,8 +164,10 @@ def flow_edits_saved(app):
     assert [(item["start"], item["duration"]) for item in by_kind(project, "audio")] == [(0, 12)], project
 
     def ready(app, lang):
-        app.wait_for("the laid-out clips and their pictures", """return document.querySelectorAll('[data-clip]').length === 6
-            && [...document.querySelectorAll('[data-clip] img')].every((img) => img.complete && img.naturalWidth > 0)""")
+        # Four of the clips are pictures (three on the main track, one overlay), each shown once its small copy is made.
+        app.wait_for("the laid-out clips and their pictures", """const pictures = [...document.querySelectorAll('[data-clip] img')];
+            return document.querySelectorAll('[data-clip]').length === 6 && pictures.length === 4
+                && pictures.every((img) => img.complete && img.naturalWidth > 0)""")
     app.shoot_looks("editor", video["page"], ready)
 
     # A close from the window manager with an unsaved edit asks first; Cancel keeps the window

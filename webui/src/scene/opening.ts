@@ -1,10 +1,9 @@
 // Opening the editor: the file lists (and, the first time, the stored document) are loaded, a
 // fresh layout is built from them and the transcript, and merged into the project.
-import { splitSentences } from "../lib/transcript";
 import { editorFiles, loadFiles, loadProject, type EditorLists } from "./editor-api";
 import { autoLayoutProject, layoutAudioLength, mergeProjectLayout, type ImageRecord } from "./layout";
 import { parseProject, type EditorFile, type EditorProject } from "./project";
-import { buildSubtitles, cutSubtitles, type Subtitle } from "./subtitles";
+import { cutSubtitles, transcriptSubtitles, type Subtitle } from "./subtitles";
 
 export interface OpeningInput {
   transcript: string;
@@ -31,7 +30,7 @@ export async function openEditor(apiUrl: string, input: OpeningInput): Promise<O
   ]);
   const audio = loaded.lists?.audio ?? [];
   const images = loaded.lists?.images ?? input.images;
-  const subtitles = buildSubtitles(splitSentences(input.transcript), layoutAudioLength(audio));
+  const subtitles = transcriptSubtitles(input.transcript, layoutAudioLength(audio));
   const layout = autoLayoutProject(audio, images, subtitles);
   const base = input.project ?? parseProject(stored);
   const project = base ? mergeProjectLayout(base, layout) : layout;

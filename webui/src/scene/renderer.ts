@@ -139,6 +139,9 @@ export class SceneRenderer {
   readonly textures = new Map<string, PictureEntry>();
   readonly lastUsed = new Map<string, number>();
   frame = 0;
+  // Grows whenever something arrives that changes what the same moment looks like (a picture
+  // loaded or failed, texts to lay out again), so a caller can leave an unchanged frame undrawn.
+  changes = 0;
   subtitle: TextView | null = null;
   destroyed = false;
   readonly options: SceneRendererOptions;
@@ -207,6 +210,12 @@ export class SceneRenderer {
     return view?.root.visible ? view.root : null;
   }
 
+  // Whether a video clip has a view: its frames change on their own.
+  get showsVideo(): boolean {
+    for (const view of this.views.values()) if (view.kind === "media" && view.video) return true;
+    return false;
+  }
+
   pauseVideos(): void {
     for (const view of this.views.values()) if (view.kind === "media") view.video?.pause?.();
   }
@@ -214,6 +223,7 @@ export class SceneRenderer {
   invalidateTexts(): void {
     for (const view of this.views.values()) if (view.kind === "text") view.sig = "";
     if (this.subtitle) this.subtitle.sig = "";
+    this.changes += 1;
   }
 
   destroy(): void {
@@ -391,8 +401,10 @@ export class SceneRenderer {
         return;
       }
       this.textures.set(file.key, this.options.picturesInCanvas ? canvasPicture(bitmap) : bitmapPicture(bitmap));
+      this.changes += 1;
     } catch (error) {
       if (!this.destroyed) this.textures.set(file.key, { error: true, timedOut: error instanceof LoadTimeout });
+      this.changes += 1;
     } finally {
       clearTimeout(timer);
     }

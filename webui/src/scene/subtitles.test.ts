@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { splitSentences, type Sentence } from "../lib/transcript";
-import { buildSubtitles, cutSubtitles, subtitleAt, subtitleIndex, type Subtitle } from "./subtitles";
+import { buildSubtitles, cutSubtitles, subtitleAt, subtitleIndex, transcriptSubtitles, type Subtitle } from "./subtitles";
 
 const sentence = (number: number, time: string | null, text: string): Sentence => ({ number, time, text });
 const rounded = (subtitles: Subtitle[]) =>
@@ -92,5 +92,15 @@ describe("subtitle lookups", () => {
     );
     expect(moved.map(({ number, start, end }) => [number, start, end])).toEqual([[2, 10, 15]]);
     expect(cutSubtitles(subtitles, [])).toBe(subtitles);
+  });
+});
+
+describe("transcriptSubtitles", () => {
+  it("gives the subtitles of whichever transcript it is asked for, one after another", () => {
+    const first = "[00:00] One. Two.\n[00:10] Three.";
+    const second = "[00:00] Другий текст.";
+    for (const [transcript, length] of [[first, 20], [second, 5], [first, 30]] as const) {
+      expect(transcriptSubtitles(transcript, length)).toEqual(buildSubtitles(splitSentences(transcript), length));
+    }
   });
 });

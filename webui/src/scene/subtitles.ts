@@ -1,6 +1,6 @@
 // Timed subtitles from the transcript's sentences: stamped sentences start at their stamp, and
 // the sentences between two stamps share the time by their length.
-import type { SceneMaps, Sentence } from "../lib/transcript";
+import { splitSentences, type SceneMaps, type Sentence } from "../lib/transcript";
 import { sourceToOutput, minPieceDuration } from "./cuts";
 import { minClipDuration, type CutRange } from "./project";
 import { parseTimeText } from "./time-text";
@@ -20,6 +20,16 @@ const rangeSeparator = /\s*(?:-->|-|–|—)\s*/;
 function parseRange(time: string | null): [start: number | null, end: number | null] {
   const [startText = "", endText = ""] = (time ?? "").split(rangeSeparator);
   return [startText ? parseTimeText(startText) : null, endText ? parseTimeText(endText) : null];
+}
+
+// The subtitles of a transcript over a sound `audioLength` long. The editor asks for them at
+// each opening and whenever its lists change; splitting a long transcript into sentences is the
+// slow part, so the sentences of the last transcript asked for are kept.
+let lastSplit: { transcript: string; sentences: Sentence[] } | null = null;
+
+export function transcriptSubtitles(transcript: string, audioLength: number | null | undefined): Subtitle[] {
+  if (lastSplit?.transcript !== transcript) lastSplit = { transcript, sentences: splitSentences(transcript) };
+  return buildSubtitles(lastSplit.sentences, audioLength);
 }
 
 export function buildSubtitles(sentences: readonly Sentence[], audioLength: number | null | undefined): Subtitle[] {

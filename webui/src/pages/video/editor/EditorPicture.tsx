@@ -1,5 +1,9 @@
-// A backend picture as a small view of it: loaded when near the view and decoded off the page's
-// thread, never dragged by itself.
+import { usePictureThumbnail } from "./picture-thumbnail";
+
+// A backend picture as a small view of it, shown once its small copy is made; never dragged by
+// itself.
 export function EditorPicture({ url, className }: { url: string; className: string }) {
-  return <img src={url} alt="" crossOrigin="anonymous" loading="lazy" decoding="async" draggable={false} className={className} />;
+  const shown = usePictureThumbnail(url);
+  if (!shown) return null;
+  return <img src={shown} alt="" crossOrigin="anonymous" decoding="async" draggable={false} className={className} />;
 }

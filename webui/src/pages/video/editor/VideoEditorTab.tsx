@@ -1,12 +1,11 @@
 import { useCallback, useLayoutEffect, useReducer, useRef, useState } from "react";
 import { useT } from "../../../lib/i18n";
-import { splitSentences } from "../../../lib/transcript";
 import { Alert, Spinner, useConfirm } from "../../../lib/ui";
 import { RenderPanel, type RunningRender } from "../../../render-video/RenderPanel";
 import { saveProject } from "../../../scene/editor-api";
 import { autoLayoutProject, layoutAudioLength } from "../../../scene/layout";
 import type { EditorProject } from "../../../scene/project";
-import { buildSubtitles } from "../../../scene/subtitles";
+import { transcriptSubtitles } from "../../../scene/subtitles";
 import type { ImageRecord } from "../records";
 import { ClipProperties } from "./ClipProperties";
 import { CutBar } from "./CutBar";
@@ -84,7 +83,7 @@ export function VideoEditorTab(props: VideoEditorTabProps) {
     const loaded = await reloadFiles();
     const audio = loaded?.audio ?? lists.audio;
     const pictures = loaded?.images ?? latest.current.images;
-    const subtitles = buildSubtitles(splitSentences(latest.current.transcript), layoutAudioLength(audio));
+    const subtitles = transcriptSubtitles(latest.current.transcript, layoutAudioLength(audio));
     dispatch({ type: "reset", layout: autoLayoutProject(audio, pictures, subtitles) });
   };
 

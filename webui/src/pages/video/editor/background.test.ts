@@ -1,5 +1,5 @@
 import { expect, it, vi } from "vitest";
-import { backgroundQueue } from "./background";
+import { backgroundQueue, holdBackground } from "./background";
 
 // The queue starts its jobs after a frame, late on a busy machine.
 const patience = { timeout: 10_000 };
@@ -31,4 +31,26 @@ it("a failed job frees its place", async () => {
   const next = queued(async () => "next");
   await expect(failed).rejects.toThrow("no");
   await expect(next).resolves.toBe("next");
+});
+
+it("holds every queued job while held, and starts them once released", async () => {
+  const queued = backgroundQueue(2);
+  const release = holdBackground();
+  const started: string[] = [];
+  const jobs = ["a", "b"].map((name) => queued(async () => void started.push(name)));
+  await new Promise((done) => setTimeout(done, 100));
+  expect(started).toEqual([]);
+  release();
+  await Promise.all(jobs);
+  expect(started).toEqual(["a", "b"]);
+});
+
+it("while held, a queue that goes on slowly still runs its jobs, and one that goes on runs them", async () => {
+  const release = holdBackground();
+  try {
+    await expect(backgroundQueue(1, "slow")(async () => "slow")).resolves.toBe("slow");
+    await expect(backgroundQueue(1, "go")(async () => "go")).resolves.toBe("go");
+  } finally {
+    release();
+  }
 });

@@ -1,14 +1,23 @@
 // The peaks of an audio file, made once per address for the life of the page, one file at a time
-// in the background. A WAV file is read off the page's thread; any other kind is decoded by
-// Mediabunny on it, a few milliseconds at a time.
+// in the background. A WAV file is looked at by a worker, in pieces read at the page's pace; any
+// other kind is decoded by Mediabunny on the page, a few milliseconds at a time.
 import { AudioBufferSink } from "mediabunny";
 import { backendInput } from "../../../lib/media-input";
-import { backgroundQueue, timeSlicer } from "./background";
+import { backgroundQueue, backgroundTurn, timeSlicer } from "./background";
 import { PeakBuilder } from "./peaks";
-import type { PeaksAnswer } from "./peaks.worker";
+import type { PeaksAnswer, PeaksAsk, PeaksMessage } from "./peaks.worker";
 
 const computed = new Map<string, Promise<Float32Array | null>>();
 const queued = backgroundQueue(1);
+
+// The worker's pieces come no closer than this: at most about a fifth of the page's thread on a
+// quiet machine goes to reading, and none while the clock plays.
+const pieceGapMs = 40;
+
+async function pieceTurn(): Promise<void> {
+  await new Promise((done) => setTimeout(done, pieceGapMs));
+  await backgroundTurn();
+}
 
 function readInWorker(address: string): Promise<PeaksAnswer> {
   if (typeof Worker === "undefined") return Promise.resolve({ notRead: true });
@@ -18,10 +27,13 @@ function readInWorker(address: string): Promise<PeaksAnswer> {
       worker.terminate();
       resolve(answer);
     };
-    worker.onmessage = (event: MessageEvent<PeaksAnswer>) => finish(event.data);
+    worker.onmessage = ({ data }: MessageEvent<PeaksMessage>) => {
+      if ("turnWanted" in data) void pieceTurn().then(() => worker.postMessage({ turn: true } satisfies PeaksAsk));
+      else finish(data);
+    };
     // A worker that cannot start leaves the file to the page.
     worker.onerror = () => finish({ notRead: true });
-    worker.postMessage(address);
+    worker.postMessage({ address } satisfies PeaksAsk);
   });
 }
 

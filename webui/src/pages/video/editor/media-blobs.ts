@@ -11,7 +11,8 @@ interface Entry {
 }
 
 const entries = new Map<string, Entry>();
-const queued = backgroundQueue(1);
+// The clock may be playing already when a copy is asked for: it is made all the same.
+const queued = backgroundQueue(1, "go");
 // This web view spends about a tenth of a second of the page's thread per megabyte on making a
 // Blob, in one task: a copy is made of small pieces, each in a task of its own, joined at the end
 // (joining Blobs copies nothing).

@@ -8,6 +8,7 @@ import { STAGE_HEIGHT, STAGE_WIDTH } from "../../../scene/motion";
 import { loadEditorFont, SceneRenderer, type SceneData } from "../../../scene/renderer";
 import { createStage, type Stage, type StageRenderer } from "../../../scene/stage";
 import { previewRenderer } from "../../../scene/stage-choice";
+import { frameInputs, sameFrame, type FrameInputs } from "./preview-frame";
 import { previewResolution } from "./preview-resolution";
 import { previewVideo } from "./preview-video";
 
@@ -42,20 +43,29 @@ function makeStage(canvas: HTMLCanvasElement, kind: StageRenderer): Promise<Stag
   return createStage(canvas, kind, { antialias: true });
 }
 
-function drawOnTicks(made: PreviewStage, input: Input) {
+// Each tick draws the stage only when its frame would differ from the last one drawn: while the
+// clock plays, while a video clip is shown, or once its inputs or the renderer's arrivals change.
+function drawOnTicks(made: PreviewStage, input: Input, redraw: { needed: boolean }) {
   const { stage, renderer } = made;
   const frame = new Graphics();
   frame.zIndex = 20000;
   stage.app.stage.addChild(renderer.root, frame);
+  stage.app.ticker.remove(stage.app.render, stage.app);
+  let drawn: FrameInputs | null = null;
   stage.app.ticker.add(() => {
     const current = input.current;
-    renderer.render(current, current.clock.time, current.clock.playing, current.selectedId);
+    const playing = current.clock.playing;
+    if (!playing && !redraw.needed && !renderer.showsVideo && sameFrame(drawn, frameInputs(current, renderer.changes))) return;
+    redraw.needed = false;
+    renderer.render(current, current.clock.time, playing, current.selectedId);
     frame.clear();
     const view = current.selectedId ? renderer.visibleView(current.selectedId) : null;
     if (view) {
       const bounds = view.getBounds();
       frame.rect(bounds.x, bounds.y, bounds.width, bounds.height).stroke({ width: 4, color: frameColor });
     }
+    stage.app.render();
+    drawn = frameInputs(current, renderer.changes);
   });
 }
 
@@ -89,6 +99,7 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
   let removed = false;
   let made: PreviewStage | null = null;
   const drag: { current: Drag | null } = { current: null };
+  const redraw = { needed: true };
   const endDrag = () => {
     drag.current = null;
   };
@@ -96,7 +107,10 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
   const fitShown = () => {
     const renderer = made?.stage.app.renderer;
     const resolution = previewResolution(holder.clientWidth, window.devicePixelRatio || 1);
-    if (renderer && resolution !== renderer.resolution) renderer.resize(STAGE_WIDTH, STAGE_HEIGHT, resolution);
+    if (renderer && resolution !== renderer.resolution) {
+      renderer.resize(STAGE_WIDTH, STAGE_HEIGHT, resolution);
+      redraw.needed = true;
+    }
   };
   const resized = new ResizeObserver(fitShown);
 
@@ -110,6 +124,8 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
         createVideo: previewVideo,
         maxTextureSize: stage.maxTextureSize,
         picturesInCanvas: stage.renderer === "canvas",
+        // Decoding a picture on the page held it for hundreds of milliseconds, long enough to be seen.
+        picturesOffThread: true,
         onClipPointerDown: (clipId, event: FederatedPointerEvent) => {
           event.stopPropagation();
           const clip = input.current.clips.find((candidate) => candidate.id === clipId);
@@ -122,7 +138,7 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
       fitShown();
       resized.observe(holder);
       listenToPointer(made, input, drag);
-      drawOnTicks(made, input);
+      drawOnTicks(made, input, redraw);
       void loadEditorFont().then(() => {
         if (!renderer.destroyed) renderer.invalidateTexts();
       });

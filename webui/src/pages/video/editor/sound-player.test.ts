@@ -35,6 +35,13 @@ afterEach(() => {
 const speech = { encoding: "s16", channels: 1, rate: 24000, dataStart: 44 } as const;
 const clip: MediaClip = { id: "a", kind: "audio", track: "audio", file: "f", start: 0, duration: 10800, offset: 0, volume: 1, x: 0.5, y: 0.5, scale: 1 } as MediaClip;
 
+// The ranges a stretch of the file is read in, end excluded.
+function pieces(from: number, to: number): string[] {
+  const ranges: string[] = [];
+  for (let at = from; at < to; at += 512 * 1024) ranges.push(`bytes=${at}-${Math.min(to, at + 512 * 1024) - 1}`);
+  return ranges;
+}
+
 // A WAV file of `seconds` of 24 kHz mono speech, answering ranges as the backend does.
 function wavFile(seconds: number) {
   const size = 44 + seconds * 48000;
@@ -59,13 +66,13 @@ describe("an audio clip's sound", () => {
     const ranges = seen.map((request) => request.headers.get("Range"));
     expect(ranges[0]).toBe("bytes=0-65535");
     // The stretch from 77.38 s × 69, and nothing more of the file.
-    expect(ranges.slice(1)).toEqual([`bytes=${44 + 69 * 1857152 * 2}-${44 + (69 * 1857152 + 2097152) * 2 - 1}`]);
+    expect(ranges.slice(1)).toEqual(pieces(44 + 69 * 1857152 * 2, 44 + (69 * 1857152 + 2097152) * 2));
     expect([made[0].size, made[0].type, played[0].currentTime]).toEqual([44 + 2097152 * 2, "audio/wav", 5350 - (69 * 1857152) / 24000]);
 
     // Past the middle of its stretch, the next one is made ready while this one plays on.
     sound.sync(clip, 5390, true);
     await vi.waitFor(() => expect(made).toHaveLength(2), patience);
-    expect([seen.length, played.length]).toEqual([3, 1]);
+    expect([seen.length, played.length]).toEqual([1 + 2 * 8, 1]);
     sound.detach();
     expect(revoked.sort()).toEqual(["blob:copy-0", "blob:copy-1"]);
   }, testLimit);

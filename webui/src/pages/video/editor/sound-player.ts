@@ -10,6 +10,10 @@ import { wavLayout, type WavLayout } from "./wav-layout";
 
 // A WAV header with its chunks before the samples is a few kilobytes at most.
 const headBytes = 1 << 16;
+// A stretch is read in ranges of this size, a frame drawn between them: the page's thread takes
+// an answer's bytes in one go (a whole stretch held it for seconds on a busy machine, while the
+// clock played).
+const rangeBytes = 512 * 1024;
 
 interface Stretch {
   window: SoundWindow;
@@ -146,11 +150,17 @@ export class SoundPlayer {
     const { byteFrom, byteTo } = stretch.window;
     const { signal } = stretch.controller;
     try {
-      const response = await fetch(this.address, { headers: { Range: `bytes=${byteFrom}-${byteTo - 1}` }, signal });
-      if (response.status !== 206 || !response.body) return;
-      const body = await readPieces(response, () => signal.aborted);
-      if (!body || signal.aborted) return;
-      stretch.url = URL.createObjectURL(new Blob([wavHeader(layout, byteTo - byteFrom) as BlobPart, body], { type: "audio/wav" }));
+      const parts: BlobPart[] = [wavHeader(layout, byteTo - byteFrom) as BlobPart];
+      for (let at = byteFrom; at < byteTo; at += rangeBytes) {
+        if (at > byteFrom) await afterPaint();
+        const end = Math.min(byteTo, at + rangeBytes);
+        const response = await fetch(this.address, { headers: { Range: `bytes=${at}-${end - 1}` }, signal });
+        if (response.status !== 206 || !response.body) return;
+        const body = await readPieces(response, () => signal.aborted);
+        if (!body || signal.aborted) return;
+        parts.push(body);
+      }
+      stretch.url = URL.createObjectURL(new Blob(parts, { type: "audio/wav" }));
       stretch.element.src = stretch.url;
       this.resync();
     } catch {

@@ -1,7 +1,6 @@
 // What the preview, the timeline and the render draw: the project's clips and effects with the
 // files they use and the subtitles left after the cuts.
 import { useMemo } from "react";
-import { splitSentences } from "../../../lib/transcript";
 import { editorFiles } from "../../../scene/editor-api";
 import { layoutAudioLength } from "../../../scene/layout";
 import {
@@ -12,7 +11,7 @@ import {
   type EditorProject,
 } from "../../../scene/project";
 import type { SceneData } from "../../../scene/renderer";
-import { buildSubtitles, cutSubtitles } from "../../../scene/subtitles";
+import { cutSubtitles, transcriptSubtitles } from "../../../scene/subtitles";
 import type { ImageRecord } from "../records";
 import type { Lists } from "./use-editor-opening";
 
@@ -20,7 +19,7 @@ export function useSceneData(project: EditorProject | null, lists: Lists, images
   const files = useMemo(() => editorFiles(lists.videos, lists.audio, images), [lists, images]);
   const fileMap = useMemo(() => new Map(files.map((file) => [file.key, file])), [files]);
   const subtitles = useMemo(
-    () => buildSubtitles(splitSentences(transcript), layoutAudioLength(lists.audio)),
+    () => transcriptSubtitles(transcript, layoutAudioLength(lists.audio)),
     [transcript, lists.audio],
   );
   const clips = useMemo(() => project?.clips ?? [], [project]);
