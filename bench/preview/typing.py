@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """Typing in a long text in the real window: for a 100,000-character transcript (the audio
 step) and script (the script step), the time from each real key press to the end of the frame
-that shows its character, beside a bare text area holding the same text in the same page, typed
-the same way right after. The first keystroke is reported apart (it can pay for work done once).
+that shows its character, beside a bare text area of the same size holding the same text in the
+same page. The two are typed in turns of a few keys each (the bare area shown only in its own),
+so that a machine whose load changes weighs on both alike. The first key of each turn is left
+out (it pays for the change of field), and the very first keystroke of a field is reported apart
+(it can pay for work done once). The page's main-thread time per key is shown beside, counted
+over each turn and the pause after it: the page's own work, what it does once the typing stops
+included, which a busy machine stretches far less than it stretches the times.
 
 Both ends are read on the wall clock, which this process and the page share: a key's time starts
 when this process hands the press to the X server (XTest, one key at a time), so the time the
@@ -25,6 +30,9 @@ import time
 import editor_project as project
 
 LIMIT = 1.5
+TURNS = 4
+# Past the pause after which the page takes up what was typed.
+SETTLE_MS = 1500
 # Room is left for the keys typed: a field at its 100,000-character limit takes no more.
 TEXT_LENGTH = 100_000 - 200
 KEY_DELAY_MS = 120
@@ -93,18 +101,36 @@ def check_shared_clock(driver):
         raise RuntimeError(f"the page's clock is {page - (before + after) / 2:.0f} ms off this process's")
 
 
-# A bare text area of the same size and text, in place of the page's field.
+# A bare text area of the same size and text, in place of the page's field, hidden until its turn.
 BARE = """return ((selector) => {
     const field = document.querySelector(selector);
     const bare = document.createElement('textarea');
     bare.id = 'bare-field';
     const box = field.getBoundingClientRect();
     bare.style.cssText = `position: fixed; left: ${box.left}px; top: ${box.top}px; width: ${box.width}px;` +
-        ` height: ${box.height}px; z-index: 1000`;
+        ` height: ${box.height}px; z-index: 1000; display: none`;
     bare.value = field.value;
     document.body.append(bare);
     return '#bare-field';
 })(...arguments)"""
+
+# Resolves once the page has gone a second without a task longer than 100 ms (it has finished
+# opening the video), or after 20 seconds on a machine too busy for that.
+QUIET = """return new Promise(done => {
+    const start = performance.now();
+    let last = start, since = start;
+    const beat = () => {
+        const now = performance.now();
+        if (now - last > 100) since = now;
+        last = now;
+        if (now - since >= 1000 || now - start > 20000) done(now - start);
+        else setTimeout(beat, 10);
+    };
+    setTimeout(beat, 10);
+})"""
+
+SHOW_BARE = """document.querySelector('#bare-field').style.display = arguments[0] ? '' : 'none';
+    return new Promise(done => requestAnimationFrame(() => setTimeout(done, 300)))"""
 
 CARET_AT_END = """const field = document.querySelector(arguments[0]);
     field.focus();
@@ -145,17 +171,37 @@ def type_into(driver, selector, keys):
 
 
 def figures(times):
-    ordered = sorted(times[1:])
+    ordered = sorted(times)
     return statistics.median(ordered), ordered[int(0.9 * (len(ordered) - 1))]
+
+
+def type_in_turns(driver, selector, keys):
+    """The field's and the bare area's times (each turn's first key left out), their first
+    keystrokes, and the page's main-thread milliseconds per key in each."""
+    bare = driver.run(BARE, selector)
+    clock = project.MainThreadClock()
+    times, first, cpu = {selector: [], bare: []}, {}, {selector: 0.0, bare: 0.0}
+    for turn in range(TURNS):
+        for target in (selector, bare):
+            driver.run(SHOW_BARE, target == bare)
+            before = clock.ms()
+            typed = type_into(driver, target, keys // TURNS)
+            # What the page does once the typing stops is the field's too, and is done before the next turn.
+            driver.run(f"return new Promise(done => setTimeout(done, {SETTLE_MS}))")
+            cpu[target] += clock.ms() - before
+            first.setdefault(target, typed[0])
+            times[target] += typed[1:]
+    per_key = {target: cpu[target] / (keys // TURNS * TURNS) for target in cpu}
+    return [(times[target], first[target], per_key[target]) for target in (selector, bare)]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?", default="build/bin/morvane")
-    parser.add_argument("--keys", type=int, default=40, help="at most 200")
+    parser.add_argument("--keys", type=int, default=40, help=f"{2 * TURNS} to 200")
     args = parser.parse_args()
-    if not 2 <= args.keys <= 200:
-        parser.error("--keys takes 2 to 200")
+    if not 2 * TURNS <= args.keys <= 200:
+        parser.error(f"--keys takes {2 * TURNS} to 200")
     program = project.program_path([None, args.program])
     with tempfile.TemporaryDirectory(prefix="morvane-bench-") as home:
         path = project.make_project(home, "1. Typing", 120, script=long_script(), transcript=long_transcript())
@@ -164,12 +210,13 @@ def main():
                 project.open_video(driver, path, tab)
                 project.wait_for(driver, f"return document.querySelector('{selector}')?.value.length > 0")
                 check_shared_clock(driver)
-                field = type_into(driver, selector, args.keys)
-                bare = type_into(driver, driver.run(BARE, selector), args.keys)
+                driver.run(QUIET)
+                (field, first, cpu), (bare, bare_first, bare_cpu) = type_in_turns(driver, selector, args.keys)
             (median, p90), (bare_median, bare_p90) = figures(field), figures(bare)
-            print(f"{tab} field ({len(field)} keys): first {field[0]:.0f} ms, median {median:.1f} ms, "
-                  f"90th percentile {p90:.1f} ms; bare text area: first {bare[0]:.0f} ms, "
-                  f"median {bare_median:.1f} ms, 90th percentile {bare_p90:.1f} ms")
+            print(f"{tab} field ({len(field)} keys): first {first:.0f} ms, median {median:.1f} ms, "
+                  f"90th percentile {p90:.1f} ms, main thread {cpu:.1f} ms a key; bare text area: first "
+                  f"{bare_first:.0f} ms, median {bare_median:.1f} ms, 90th percentile {bare_p90:.1f} ms, "
+                  f"main thread {bare_cpu:.1f} ms a key")
             print(f"  median: ratio to the bare area {median / bare_median:.2f}, limit {LIMIT}, "
                   f"ratio {median / bare_median / LIMIT:.3f}")
             print(f"  90th percentile: ratio to the bare area {p90 / bare_p90:.2f}, limit {LIMIT}, "
