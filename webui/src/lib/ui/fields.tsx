@@ -1,4 +1,4 @@
-import { useId, useState, type InputHTMLAttributes, type ReactNode, type TextareaHTMLAttributes } from "react";
+import { useId, useState, type ComponentProps, type InputHTMLAttributes, type ReactNode } from "react";
 import { useT } from "../i18n";
 import { cx } from "./cx";
 
@@ -108,7 +108,7 @@ export function Input({ label, hint, error, className, id, type, ...rest }: Inpu
   );
 }
 
-export type TextAreaProps = FieldProps & Omit<TextareaHTMLAttributes<HTMLTextAreaElement>, "className">;
+export type TextAreaProps = FieldProps & Omit<ComponentProps<"textarea">, "className">;
 
 export function TextArea({ label, hint, error, className, id, rows = 8, ...rest }: TextAreaProps) {
   return (

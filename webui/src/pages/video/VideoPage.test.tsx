@@ -11,7 +11,8 @@ import { EditVideoPage, editAction, editLoader, shouldRevalidate } from "./Video
 vi.mock("./audio/AudioManager", () => ({
   AudioManager: ({ transcript, onTranscriptChange, onTranscribed }: AudioManagerProps) => (
     <>
-      <textarea aria-label="transcript" name="transcript" value={transcript} onChange={(e) => onTranscriptChange(e.target.value)} />
+      {/* The page hears typing through the form, as from the real field; a result replaces the field. */}
+      <textarea key={transcript} aria-label="transcript" name="transcript" defaultValue={transcript} />
       <button
         type="button"
         onClick={() => {
@@ -140,7 +141,7 @@ it("a finished transcription stores its scene list, and the next save asks nothi
   const sent = (method: string) => seen.filter((request) => request.method === method);
 
   // A hand edit of the stored transcript asks first.
-  fireEvent.change(field, { target: { value: "[00:00] Edited." } });
+  fireEvent.input(field, { target: { value: "[00:00] Edited." } });
   fireEvent.click(screen.getByRole("button", { name: "Save changes" }));
   fireEvent.click(await screen.findByRole("button", { name: "Cancel" }));
   await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -156,6 +157,18 @@ it("a finished transcription stores its scene list, and the next save asks nothi
   await waitFor(() => expect(sent("PATCH")).toHaveLength(1));
   expect(screen.queryByRole("dialog")).toBeNull();
   await screen.findByText("Changes saved.");
+});
+
+it("a transcript typed just before the save goes with the scene list of what was typed", async () => {
+  const { seen } = stubFetch(backend);
+  renderPage();
+  const typed = "[00:00] Typed. [00:02] At once.";
+  fireEvent.input(await screen.findByLabelText("transcript"), { target: { value: typed } });
+  fireEvent.click(screen.getByRole("button", { name: "Save changes" }));
+  fireEvent.click(await screen.findByRole("button", { name: "OK" }));
+  await waitFor(() => expect(seen.filter((request) => request.method === "PATCH")).toHaveLength(1));
+  const body = new TextDecoder().decode(seen.find((request) => request.method === "PATCH")!.body as Uint8Array);
+  expect(body).toContain(JSON.stringify(buildScenes(typed, null)));
 });
 
 it("the editor loads on its first visit, stays mounted while hidden, and a render marks its step done", async () => {

@@ -19,8 +19,9 @@ import type { EditLoaderData } from "./records";
 import { editorDone, scenesDone, useRemoteDone } from "./remote-done";
 import { StepPanels } from "./StepPanels";
 import { StepTabs } from "./StepTabs";
-import { activeStep, isStepId, stepOfField, type DoneFlags } from "./steps";
+import { activeStep, isStepId, stepOfField, type DoneFlags, type StepId } from "./steps";
 import { saveResetsPrompts, transcriptChanged } from "./transcript-change";
+import { useTypedFields, type TypedTexts } from "./typed-fields";
 
 export function VideoPage({ data }: { data: EditLoaderData }) {
   const t = useT();
@@ -38,13 +39,18 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const [live, setLive] = useLiveTexts(video);
   const audio = useAudioState(data, apiUrl + "/scenes");
   const imageList = useImageList(data.images);
+  const typing = useTypedFields(({ transcript, ...texts }: TypedTexts) => {
+    if (transcript !== undefined) audio.setTranscript(transcript);
+    if (Object.keys(texts).length > 0) setLive((previous) => ({ ...previous, ...texts }));
+  });
 
+  const { filled } = typing;
   // The scenes and editor flags lock nothing, so the active step does not wait for them.
   const lockFlags: DoneFlags = {
-    title: live.title.trim() !== "",
-    script: live.script.trim() !== "",
-    audio: audio.originalCount > 0 && audio.transcript.trim() !== "",
-    generation: live.generationResult.trim() !== "",
+    title: filled.title ?? live.title.trim() !== "",
+    script: filled.script ?? live.script.trim() !== "",
+    audio: audio.originalCount > 0 && (filled.transcript ?? audio.transcript.trim() !== ""),
+    generation: filled.generationResult ?? live.generationResult.trim() !== "",
     images: imageList.images.length > 0,
     scenes: false,
     editor: false,
@@ -62,10 +68,10 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   useLayoutEffect(() => {
     work.current.hasUnsavedChanges = () =>
       editor.unsaved.current ||
-      live.title !== video.title ||
-      live.script !== video.script ||
-      live.generationResult !== video.generationResult ||
-      transcriptChanged(audio.savedTranscript, audio.transcript) ||
+      typing.latest("title", live.title) !== video.title ||
+      typing.latest("script", live.script) !== video.script ||
+      typing.latest("generationResult", live.generationResult) !== video.generationResult ||
+      transcriptChanged(audio.savedTranscript, typing.latest("transcript", audio.transcript)) ||
       (formRef.current !== null && formChanged(formRef.current, video));
   });
   useLeaveGuard(work);
@@ -75,12 +81,10 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
     return field instanceof HTMLTextAreaElement ? field.value : "";
   }, []);
 
-  const onInput = (event: FormEvent<HTMLFormElement>) => {
-    const field = event.target as HTMLInputElement | HTMLTextAreaElement;
-    if (field.name === "title" || field.name === "script" || field.name === "generationResult") {
-      const { name, value } = field;
-      setLive((previous) => ({ ...previous, [name]: value }));
-    }
+  // The steps a change of step shows or unlocks read the texts as typed.
+  const showStep = (step: StepId) => {
+    typing.flush();
+    selectStep(step);
   };
 
   // A field the browser refuses is shown on its step.
@@ -96,7 +100,9 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
   const onSubmit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const form = event.currentTarget;
-    const resets = saveResetsPrompts(audio.savedTranscript, audio.transcript);
+    // The scene list goes with the form, so it is brought up to the transcript as typed.
+    const resets = saveResetsPrompts(audio.savedTranscript, typing.latest("transcript", audio.transcript));
+    typing.flush();
     if (resets && !(await confirm(t("audio.rebuildScenesConfirm")))) return;
     answer.clear();
     await submit(form, { action: location.pathname + location.search, preventScrollReset: true });
@@ -115,7 +121,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
         method="post"
         encType="multipart/form-data"
         onSubmit={onSubmit}
-        onInput={onInput}
+        onInput={typing.onInput}
         onKeyDown={ignoreEnterInFields}
         onInvalidCapture={onInvalid}
         className="flex flex-col gap-6"
@@ -126,7 +132,7 @@ export function VideoPage({ data }: { data: EditLoaderData }) {
           done={done}
           audioCount={audio.originalCount}
           imageCount={imageList.images.length}
-          onSelect={selectStep}
+          onSelect={showStep}
         />
         {answer.result && "saved" in answer.result && !submitting && <Alert tone="success">{t("video.saved")}</Alert>}
         {generalError && <Alert tone="error">{generalError}</Alert>}

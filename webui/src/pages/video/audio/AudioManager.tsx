@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { t, useT } from "../../../lib/i18n";
 import { isMergedTrack, pickTranscriptionTrack, transcriptMaxLength } from "../../../lib/transcript";
 import { Alert, Button, TextArea, useConfirm } from "../../../lib/ui";
@@ -14,6 +14,7 @@ export interface AudioManagerProps {
   addedTrack: AudioRecord | null;
   onTranscribeAudioChange: (url: string | null) => void;
   onCountChange: (count: number) => void;
+  // The transcript as the page holds it; the field starts from it.
   transcript: string;
   onTranscriptChange: (text: string) => void;
   onTranscribed: (result: string) => void;
@@ -52,15 +53,20 @@ export function AudioManager({
   const uploads = useTrackUploads(apiUrl, (track) => setTracks((current) => [...current, track]));
   const join = useAudioJoin(apiUrl, tracks, merged, setMerged);
   const [deleting, setDeleting] = useState<string | null>(null);
+  // The field keeps what is typed in it, as a bare one does (the page hears it through the form's
+  // input events); a transcription's result takes its place.
+  const [field, setField] = useState({ key: 0, text: transcript });
+  const fieldRef = useRef<HTMLTextAreaElement>(null);
 
   const transcriptionTrack = pickTranscriptionTrack(tracks, merged);
   const transcription = useTranscription({
     jobUrl: apiUrl + "/transcribe",
     track: transcriptionTrack,
     originalCount: tracks.length,
-    transcript,
+    getTranscript: () => fieldRef.current?.value ?? transcript,
     getScript,
     onResult: (result) => {
+      setField((previous) => ({ key: previous.key + 1, text: result }));
       onTranscriptChange(result);
       onTranscribed(result);
     },
@@ -165,9 +171,10 @@ export function AudioManager({
       <div className="border-t border-gray-200 pt-5 dark:border-gray-800">
         <TextArea
           label={t("audio.transcript")}
+          key={field.key}
+          ref={fieldRef}
           name="transcript"
-          value={transcript}
-          onChange={(event) => onTranscriptChange(event.target.value)}
+          defaultValue={field.text}
           maxLength={transcriptMaxLength}
           rows={24}
           error={transcriptError}

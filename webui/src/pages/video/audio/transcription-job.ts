@@ -69,14 +69,22 @@ export interface TranscriptionOptions {
   // The track the job would transcribe, and how many originals there are when there is none.
   track: AudioRecord | null;
   originalCount: number;
-  transcript: string;
+  // The transcript as typed, which a result would replace.
+  getTranscript: () => string;
   getScript: () => string;
   onResult: (result: string) => void;
 }
 
 // The video's transcription job: a job already running is picked up, a started one is polled
 // once a second, one request at a time, until it ends.
-export function useTranscription({ jobUrl, track, originalCount, transcript, getScript, onResult }: TranscriptionOptions) {
+export function useTranscription({
+  jobUrl,
+  track,
+  originalCount,
+  getTranscript,
+  getScript,
+  onResult,
+}: TranscriptionOptions) {
   const confirm = useConfirm();
   const [job, setJob] = useState<TranscriptionJob | null>(null);
   const [message, setMessage] = useState<StepMessage | null>(null);
@@ -156,7 +164,7 @@ export function useTranscription({ jobUrl, track, originalCount, transcript, get
       setMessage({ tone: "error", text: t("audio.transcribeNeedScript") });
       return;
     }
-    if (transcript.trim() && !(await confirm(t("audio.transcribeConfirmReplace")))) return;
+    if (getTranscript().trim() && !(await confirm(t("audio.transcribeConfirmReplace")))) return;
     let answer: Response;
     try {
       answer = await fetch(jobUrl, {

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import type { ScenePrompt } from "../../../lib/elevenlabs";
 import { currentLocale, useT } from "../../../lib/i18n";
 import { generationResultMaxLength, type Video } from "../../../lib/save-video";
@@ -12,7 +13,7 @@ export interface GenerationStepProps {
   error?: string;
 }
 
-export function GenerationStep({ video, prompts, script, channelId, error }: GenerationStepProps) {
+function GenerationStepView({ video, prompts, script, channelId, error }: GenerationStepProps) {
   const t = useT();
   return (
     <div className="flex flex-col gap-5">
@@ -31,3 +32,6 @@ export function GenerationStep({ video, prompts, script, channelId, error }: Gen
     </div>
   );
 }
+
+// Drawn again only when what it shows changes, not when another step's text does.
+export const GenerationStep = memo(GenerationStepView);
