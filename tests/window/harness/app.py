@@ -148,7 +148,7 @@ CLICK_SCRIPT = """const [element, token] = arguments;
 CLICK_SEEN_SCRIPT = "return window.realClick && window.realClick.token === arguments[0] && window.realClick"
 
 # How long a real click may take to reach the page before it counts as lost: under heavy load
-# the web view has lost a press and its release whole (the pointer's hover shown, no event).
+# the web view has given a press without its click, the pointer's hover shown (a user clicks again).
 LOST_CLICK_SECONDS = 30
 
 FRAMES_SCRIPT = "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"
@@ -266,10 +266,12 @@ class App:
         try:
             landed = self.wait_for("the click's event", CLICK_SEEN_SCRIPT, self.clicks, patience=LOST_CLICK_SECONDS)
         except TimeoutError:
-            # Clicked again only when not even the press arrived, so that no click counts twice.
-            if not self.run("return window.realPress === arguments[0]", self.clicks):
-                print(f"a real click at {point} never reached the page in {LOST_CLICK_SECONDS} s: clicked again", flush=True)
-                self.desktop.click(*point)
+            pressed = self.run("return window.realPress === arguments[0]", self.clicks)
+            print(f"a real click at {point} gave no click event in {LOST_CLICK_SECONDS} s (its press "
+                  f"{'came' if pressed else 'did not come'}), the pointer over {self.desktop.window_under_pointer()} "
+                  f"and the page's {self.desktop.windows()}: moved off and clicked again", flush=True)
+            self.desktop.move(0, 0)
+            self.desktop.click(*point)
             landed = self.wait_for("the click's event", CLICK_SEEN_SCRIPT, self.clicks)
         assert landed["inside"] and landed["trusted"], f"the click at {point} landed elsewhere: {landed}"
 

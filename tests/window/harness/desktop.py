@@ -123,6 +123,14 @@ class Desktop:
         shell = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
         return int(shell["X"]), int(shell["Y"])
 
+    def window_under_pointer(self):
+        """The X window the pointer is over, with its name if it has one."""
+        window = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())["WINDOW"]
+        try:
+            return window, self.xdotool("getwindowname", window).strip()
+        except subprocess.CalledProcessError:
+            return window, None
+
     def move(self, x, y):
         # --sync waits until the pointer has moved, which it never does when it is there already.
         if self.pointer() != (x, y):
