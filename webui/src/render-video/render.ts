@@ -35,7 +35,7 @@ import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-p
 import { tuneVideoConfig } from "./encoder-options";
 import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
-import { givePageATurn } from "./page-turn";
+import { pageTurns } from "./page-turn";
 import { filesDone, lastReads } from "./passing";
 import { bounded, EncoderSilence, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
@@ -57,6 +57,8 @@ export interface RenderTimings extends UploadTimings {
   capture: number;
   encoding: number;
   audio: number;
+  // Turns given to the page between the stages of the frames.
+  turns?: number;
   bitrate?: number;
   // The longest one frame took in each part, to tell which one holds the page.
   // Preparing waits for pictures and clip frames; drawing itself holds the page.
@@ -75,6 +77,8 @@ export interface RenderInput {
 }
 
 const keyFrameSeconds = 2;
+// A click or key waits at most this long plus one stage of a frame before the page is given a turn.
+const pageTurnBudgetMs = 16;
 
 const canEncodeAt =
   (fps: number): CanEncodeVideo =>
@@ -189,6 +193,12 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
     const reads = lastReads(data.clips);
+    const turnDue = pageTurns(pageTurnBudgetMs);
+    const pageTurn = async () => {
+      const began = performance.now();
+      await turnDue();
+      if (timings) timings.turns = (timings.turns ?? 0) + performance.now() - began;
+    };
     for (const window of renderWindows(duration, fps)) {
       if (audio && window.audioFrames > 0) {
         checkGoing();
@@ -205,11 +215,11 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         checkGoing();
         const prepared = performance.now();
         // A click or key waiting is answered between the stages of a frame, not only after it.
-        await givePageATurn();
+        await pageTurn();
         const drawBegan = performance.now();
         scene.draw(data, time);
         const drawn = performance.now();
-        await givePageATurn();
+        await pageTurn();
         const captureStarted = performance.now();
         const sample = scene.grab(time, 1 / fps);
         const encodeStarted = performance.now();
@@ -239,7 +249,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
             longest[part] = Math.max(longest[part], parts[part]);
           }
         }
-        await givePageATurn();
+        await pageTurn();
       }
       scene.releaseEnded(window.end);
       for (const file of filesDone(reads, window.end)) {
