@@ -28,6 +28,9 @@ MIB = 1024 * 1024
 # How long any one step may take. Every wait below ends as soon as its condition holds, so
 # this only matters on a machine busy with other builds, where a page load can take minutes.
 PATIENCE = 300
+# A whole render in one script: the one with pictures at the limits took 104 s at a load of 30
+# and over 300 s at a load of 50 on 8 cores.
+RENDER_PATIENCE = 600
 failures = []
 
 
@@ -91,8 +94,15 @@ class WebDriver:
     def path(self, rest):
         return f"/session/{self.session}{rest}"
 
-    def run(self, script, *args):
-        return self.call("POST", self.path("/execute/sync"), {"script": script, "args": list(args)})
+    def run(self, script, *args, patience=PATIENCE):
+        if patience == PATIENCE:
+            return self.call("POST", self.path("/execute/sync"), {"script": script, "args": list(args)})
+        self.call("POST", self.path("/timeouts"), {"script": patience * 1000})
+        try:
+            return self.call("POST", self.path("/execute/sync"), {"script": script, "args": list(args)},
+                             timeout=patience + 60)
+        finally:
+            self.call("POST", self.path("/timeouts"), {"script": PATIENCE * 1000})
 
     def stop(self):
         if self.session:
@@ -244,7 +254,8 @@ def render_in_window(driver, code, channels, uploads, clips, duration, fps, scen
     stored MP4's path or None."""
     os.makedirs(channels, exist_ok=True)
     encoded = {name: [route, base64.b64encode(data).decode()] for name, (route, data) in uploads.items()}
-    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps, bounds)
+    result = driver.run(RENDER_SCRIPT, channels, code, list(scenes), encoded, clips, scene, duration, fps, bounds,
+                        patience=RENDER_PATIENCE)
     return result, find_file(channels, (result.get("rendered") or {}).get("name", "?") + ".mp4")
 
 
