@@ -4,10 +4,11 @@ import type { MediaClip } from "../../../scene/project";
 import { SoundPlayer } from "./sound-player";
 import { wavHeader } from "./sound-windows";
 
-// The queue starts its jobs after a frame, and a stretch is copied in pieces with a turn for the
-// page between them: both late on a busy machine.
-const patience = { timeout: 40_000 };
-const testLimit = 120_000;
+// The queue starts its jobs after a frame, and a stretch is read in eight ranges with a frame
+// between them and copied in pieces with a turn for the page between those: all late on a busy
+// machine (68 s for two stretches at a load of 40 on 8 cores).
+const patience = { timeout: 200_000 };
+const testLimit = 400_000;
 
 let made: Blob[];
 let revoked: string[];
