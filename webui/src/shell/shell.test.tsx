@@ -110,15 +110,16 @@ describe("navigation", () => {
 
 describe("errors from a page's data", () => {
   it.each([
-    ["a missing record shows the 404 page inside the layout", jsonAnswer(404, { error: "Not here." }), "Page not found"],
-    ["any other failure shows the error page", jsonAnswer(500, { error: "Boom." }), "Something went wrong"],
-  ])("%s", async (_, answer, heading) => {
+    ["a missing record shows the 404 page inside the layout", jsonAnswer(404, { error: "Not here." }), "Page not found", false],
+    ["any other failure shows the error page", jsonAnswer(500, { error: "Boom." }), "Something went wrong", true],
+  ])("%s", async (_, answer, heading, logsTheFailure) => {
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     backend(() => answer);
     renderApp("/records/r1");
     await screen.findByRole("heading", { name: heading });
     expect(screen.getByRole("link", { name: "Morvane — home" })).toBeTruthy();
-    expect(logged.mock.calls.some(([e]) => e instanceof Error && e.message === "Boom.")).toBe(heading !== "Page not found");
+    // The error page's failure is logged after its heading is drawn, late on a busy machine.
+    await vi.waitFor(() => expect(logged.mock.calls.some(([e]) => e instanceof Error && e.message === "Boom.")).toBe(logsTheFailure));
   });
 
   it("a read refused for storage takes the user to the settings page", async () => {
