@@ -89,13 +89,11 @@ def report(account, watch, raw, path, quality, busy):
     load = " with every core busy" if busy else ""
 
     def per_frame(part):
-        return f"{timings.get(part, 0) / count:.1f} ms"
+        return f"{timings[part] / count:.1f} ms"
     print(f"render 1080p{bench.FPS} in the real window{load}: {fps:.1f} frames/s over {count} frames; per frame: "
-          f"in the frame worker drawing {per_frame('drawing')} and taking the frame {per_frame('capture')}; on the page "
-          f"waiting for the encoder "
+          f"drawing {per_frame('drawing')}, taking the frame {per_frame('capture')}, waiting for the encoder "
           f"{per_frame('encoding')}, upload {per_frame('upload')} ({timings['bytes'] / 1e6:.1f} MB, beside the "
-          f"encoding), sound {per_frame('audio')}, the page waiting for the frame worker {per_frame('waiting')}; the rest of a frame's "
-          f"{1000 / fps:.1f} ms (set-up and finishing spread over it) {1000 / fps - sum(timings.get(part, 0) for part in ('encoding', 'audio', 'waiting')) / count:.1f} ms")
+          f"encoding), sound {per_frame('audio')}")
     longest = timings.get("longest") or {}
     print("  the longest one frame took: " + ", ".join(f"{part} {ms:.0f} ms" for part, ms in longest.items()))
     config = raw["config"]

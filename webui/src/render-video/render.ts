@@ -8,8 +8,8 @@ import {
   Output,
   QUALITY_HIGH,
   StreamTarget,
-  VideoSample,
   VideoSampleSource,
+  type VideoSample,
 } from "mediabunny";
 import { hostHardwareEncoders } from "../lib/host";
 import { t } from "../lib/i18n";
@@ -30,11 +30,12 @@ import {
   type EncoderChoice,
   type EncoderLabel,
 } from "./codec-choice";
-import { FrameDrawer, type DrawnFrame } from "./frame-drawer";
+import { openExportStage, type ExportStage } from "./export-stage";
 import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-plan";
 import { tuneVideoConfig } from "./encoder-options";
 import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
+import { givePageATurn } from "./page-turn";
 import { filesDone, lastReads } from "./passing";
 import { bounded, EncoderSilence, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
@@ -56,11 +57,9 @@ export interface RenderTimings extends UploadTimings {
   capture: number;
   encoding: number;
   audio: number;
-  // The page's wait for the frame worker's next frame.
-  waiting?: number;
   bitrate?: number;
-  // The longest one frame took in each part, to tell which one holds the render. Preparing
-  // waits for pictures and clip frames; it, drawing and capture run in the frame worker.
+  // The longest one frame took in each part, to tell which one holds the page.
+  // Preparing waits for pictures and clip frames; drawing itself holds the page.
   longest?: { preparing: number; drawing: number; capture: number; encoding: number };
 }
 
@@ -76,7 +75,6 @@ export interface RenderInput {
 }
 
 const keyFrameSeconds = 2;
-const framesAhead = 2;
 
 const canEncodeAt =
   (fps: number): CanEncodeVideo =>
@@ -143,9 +141,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   const cache = new InputCache();
   const mixers: AudioClipMixer[] = [];
   let audio: AudioTrackEncoder | null = null;
-  let drawer: FrameDrawer | null = null;
-  // Frames asked of the worker and not yet handed to the encoder, in order.
-  const ahead: Promise<DrawnFrame>[] = [];
+  let scene: ExportStage | null = null;
   let finalized = false;
   const encoderStall = () => ({ kind: "encoder" as const, label });
   // A failed PUT is seen here at once, before the stream target reports it.
@@ -168,7 +164,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   };
 
   try {
-    const frames = (drawer = await FrameDrawer.open(data, bounds));
+    scene = await openExportStage(cache, bounds);
     const streamRate = paceMeasured ? await bounded(paceMeasured, bounds.encoder, encoderStall) : null;
     const scale = bitrateScale(streamRate, fps);
     const video = new VideoSampleSource({
@@ -193,17 +189,6 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
     const reads = lastReads(data.clips);
-    // The worker draws the next frames while the page hands this one to the encoder; a frame asked
-    // for early absorbs a slow one on a loaded machine.
-    let asked = 0;
-    const askAhead = () => {
-      for (; asked < total && ahead.length < framesAhead; asked += 1) {
-        const drawn = frames.draw(asked / fps, 1 / fps);
-        drawn.catch(() => {});
-        ahead.push(drawn);
-      }
-    };
-    askAhead();
     for (const window of renderWindows(duration, fps)) {
       if (audio && window.audioFrames > 0) {
         checkGoing();
@@ -214,14 +199,23 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       }
       for (let k = window.firstFrame; k < window.endFrame; k += 1) {
         checkGoing();
-        const waitStarted = performance.now();
-        const drawn = await ahead.shift()!;
-        askAhead();
-        const sample = new VideoSample(drawn.frame, { timestamp: k / fps, duration: 1 / fps });
+        const time = k / fps;
+        const drawStarted = performance.now();
+        await scene.prepare(data, time);
+        checkGoing();
+        const prepared = performance.now();
+        // A click or key waiting is answered between the stages of a frame, not only after it.
+        await givePageATurn();
+        const drawBegan = performance.now();
+        scene.draw(data, time);
+        const drawn = performance.now();
+        await givePageATurn();
+        const captureStarted = performance.now();
+        const sample = scene.grab(time, 1 / fps);
         const encodeStarted = performance.now();
-        // This frame goes to the encoder once the one before is in.
+        // This frame goes to the encoder once the one before is in, and the next frame is drawn
+        // while the encoder works on it.
         try {
-          checkGoing();
           await sent();
         } catch (error) {
           sample.close();
@@ -230,19 +224,24 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         sending = { sample, added: video.add(sample) };
         sending.added.catch(() => {});
         if (timings) {
-          const parts = { ...drawn.parts, encoding: performance.now() - encodeStarted };
+          const parts = {
+            preparing: prepared - drawStarted,
+            drawing: drawn - drawBegan,
+            capture: encodeStarted - captureStarted,
+            encoding: performance.now() - encodeStarted,
+          };
           timings.drawing += parts.preparing + parts.drawing;
           timings.capture += parts.capture;
           timings.encoding += parts.encoding;
-          timings.waiting = (timings.waiting ?? 0) + encodeStarted - waitStarted;
           timings.frames += 1;
           const longest = (timings.longest ??= { preparing: 0, drawing: 0, capture: 0, encoding: 0 });
           for (const part of ["preparing", "drawing", "capture", "encoding"] as const) {
             longest[part] = Math.max(longest[part], parts[part]);
           }
         }
+        await givePageATurn();
       }
-      drawer.passed(window.end);
+      scene.releaseEnded(window.end);
       for (const file of filesDone(reads, window.end)) {
         cache.release(file);
         reads.delete(file);
@@ -257,7 +256,6 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     checkGoing();
   } catch (error) {
     sending?.sample.close();
-    for (const drawn of ahead) void drawn.then(({ frame }) => frame.close(), () => {});
     if (!finalized && output.state !== "canceled") await output.cancel().catch(() => {});
     // A cancelled render ends once its upload is gone, so the page may close right after.
     await upload.discard();
@@ -265,7 +263,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   } finally {
     for (const mixer of mixers) mixer.close();
     audio?.close();
-    drawer?.close();
+    scene?.destroy();
     cache.dispose();
   }
   try {
