@@ -119,13 +119,16 @@ class Desktop:
         return subprocess.run(["xdotool", *map(str, args)], env=self.env, timeout=PATIENCE, check=True,
                               capture_output=True, text=True).stdout
 
+    def pointer_location(self):
+        return dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+
     def pointer(self):
-        shell = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        shell = self.pointer_location()
         return int(shell["X"]), int(shell["Y"])
 
     def window_under_pointer(self):
         """The X window the pointer is over, with its name if it has one."""
-        window = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())["WINDOW"]
+        window = self.pointer_location()["WINDOW"]
         try:
             return window, self.xdotool("getwindowname", window).strip()
         except subprocess.CalledProcessError:
