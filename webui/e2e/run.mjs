@@ -2,8 +2,8 @@
 // fails. Every file in flows/ runs in a Node process of its own, with its own browser,
 // backend, browser profile, host object and the loopback fakes it names; its flows run in
 // order on one page. Files run side by side (MORVANE_E2E_JOBS at a time, by default half the
-// cores, at most 4), the longest of the last run first; each file's lines are printed
-// together once it ends.
+// cores, at least 2 and at most 4), the longest of the last run first; each file's lines are
+// printed together once it ends.
 //   node e2e/run.mjs [name ...]   only the flow files whose names are given
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -130,7 +130,10 @@ const lastTimes = JSON.parse(await readFile(timesFile, "utf8").catch(() => "{}")
 const files = (await readdir(path.join(here, "flows")))
   .filter((file) => file.endsWith(".mjs") && (!wanted.length || wanted.includes(path.basename(file, ".mjs"))))
   .sort((a, b) => (lastTimes[b] ?? 0) - (lastTimes[a] ?? 0) || a.localeCompare(b));
-const jobs = Math.max(1, Number(process.env.MORVANE_E2E_JOBS) || Math.min(4, Math.floor(availableParallelism() / 2)));
+// A file mostly waits on its page and backend (two files side by side took 0.4 of a core between
+// them), so even two cores run two.
+const defaultJobs = Math.min(4, Math.max(2, Math.floor(availableParallelism() / 2)));
+const jobs = Math.max(1, Number(process.env.MORVANE_E2E_JOBS) || defaultJobs);
 
 const started = Date.now();
 const times = { ...lastTimes };

@@ -18,9 +18,16 @@ function keySection(page) {
   return page.locator("section", { has: page.getByRole("heading", { name: "ElevenLabs" }) });
 }
 
+// A save that stores is waited for by its own answer: the status of the save before it can still
+// show when the button is pressed, and on a busy machine for a while after.
 async function save(page, expected = "saved") {
+  const answered =
+    expected === "saved" &&
+    page.waitForResponse((response) => response.request().method() === "PUT" && new URL(response.url()).pathname === "/settings");
   await page.getByRole("button", { name: "Save" }).click();
-  if (expected === "saved") await page.getByRole("status").filter({ hasText: "Settings saved." }).waitFor();
+  if (!answered) return;
+  await answered;
+  await page.getByRole("status").filter({ hasText: "Settings saved." }).waitFor();
 }
 
 function lastSettingsPut(apiLog) {
