@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
   Form,
   Link,
@@ -53,16 +53,22 @@ export function ChannelsPage() {
     setDisplayed(channels);
   }
 
+  // The order the cards show, kept as it changes: a release can come before React has drawn
+  // the last move (a pointer move's update waits for a later task), and the release saves it.
   const displayedRef = useRef(displayed);
-  useEffect(() => {
-    displayedRef.current = displayed;
-  }, [displayed]);
+  const show = useCallback((next: readonly Channel[]) => {
+    displayedRef.current = next;
+    setDisplayed(next);
+  }, []);
+  useLayoutEffect(() => {
+    displayedRef.current = loaded;
+  }, [loaded]);
 
   const saverRef = useRef<OrderSaver | null>(null);
   saverRef.current ??= new OrderSaver(idsOf(channels), sendChannelOrder, {
     stored: () => {},
     failed: (stored, message) => {
-      setDisplayed((current) => inOrder(current, stored));
+      show(inOrder(displayedRef.current, stored));
       setOrderError(message);
     },
   });
@@ -75,8 +81,8 @@ export function ChannelsPage() {
   const reorderAllowed = !q && shown.length > 1;
 
   const moveOver = useCallback(
-    (draggedId: string, overId: string) => setDisplayed((current) => moveCard(current, draggedId, overId)),
-    [],
+    (draggedId: string, overId: string) => show(moveCard(displayedRef.current, draggedId, overId)),
+    [show],
   );
   // Also for a drag released outside the cards: the order the cards show is saved.
   const saveShownOrder = useCallback(() => {
