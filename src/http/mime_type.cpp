@@ -1,5 +1,6 @@
 #include "http/mime_type.hpp"
 
+#include "http/quoted_string.hpp"
 #include "text/ascii_case.hpp"
 
 #include <algorithm>
@@ -38,27 +39,6 @@ namespace {
         while (!text.empty() && is_http_white_space(text.back()))
             text.remove_suffix(1);
         return text;
-    }
-
-    // An HTTP quoted string starting at `text[0]` == '"'; consumes through the closing quote
-    // (or to the end). A backslash takes the next character as it is.
-    std::string collect_quoted_string(std::string_view& text)
-    {
-        std::string value;
-        text.remove_prefix(1);
-        while (!text.empty()) {
-            char c = text.front();
-            text.remove_prefix(1);
-            if (c == '"')
-                break;
-            if (c == '\\' && !text.empty()) {
-                value += text.front();
-                text.remove_prefix(1);
-                continue;
-            }
-            value += c;
-        }
-        return value;
     }
 
 }
@@ -101,7 +81,7 @@ std::optional<MimeType> parse_mime_type(std::string_view text)
         text.remove_prefix(1); // the "="
         std::string value;
         if (!text.empty() && text.front() == '"') {
-            value = collect_quoted_string(text);
+            value = collect_quoted_string(text, QuotedEscapes::Any);
             text = text.substr(std::min(text.find(';'), text.size()));
         } else {
             auto value_end = text.find(';');

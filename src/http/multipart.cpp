@@ -2,6 +2,7 @@
 
 #include "http/message.hpp"
 #include "http/mime_type.hpp"
+#include "http/quoted_string.hpp"
 #include "http/text_decoding.hpp"
 #include "http/url_decoding.hpp"
 #include "text/ascii_case.hpp"
@@ -47,19 +48,7 @@ namespace {
     {
         std::string value;
         if (!text.empty() && text.front() == '"') {
-            text.remove_prefix(1);
-            while (!text.empty()) {
-                char c = text.front();
-                text.remove_prefix(1);
-                if (c == '"')
-                    break;
-                if (c == '\\' && !text.empty() && text.front() == '"') {
-                    value += '"';
-                    text.remove_prefix(1);
-                    continue;
-                }
-                value += c;
-            }
+            value = collect_quoted_string(text, QuotedEscapes::QuoteOnly);
             auto semicolon = text.find(';');
             text = semicolon == std::string_view::npos ? std::string_view() : text.substr(semicolon);
             return value;

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::answer_json;
-using morvane::testing::api_pipe_program;
-using morvane::testing::ApiPipeClient;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 namespace {
 

@@ -9,14 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::form_boundary;
-using morvane::testing::FormPart;
-using morvane::testing::multipart_body;
-using morvane::testing::png_bytes;
-using morvane::testing::read_bytes;
-using morvane::testing::RouteTest;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 
 namespace {
 

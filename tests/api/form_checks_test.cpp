@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::repeat;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 
 TEST(ValidateName, TrimsAndCountsCharacters)
 {

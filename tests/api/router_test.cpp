@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 namespace {
 

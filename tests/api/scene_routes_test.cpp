@@ -12,15 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SceneRoutes : VideoRoutes {
-    std::string video;
-    fs::path folder;
-
-    SceneRoutes()
-    {
-        video = create_video("Відео")["id"];
-        folder = channel_folder / "1. Відео";
-    }
+struct SceneRoutes : OneVideoRoutes {
+    SceneRoutes() : OneVideoRoutes("Відео") { }
 
     std::string uri(std::string const& rest) const { return videos_uri(video + "/" + rest); }
     Json settings() const { return read_json_object_file(folder / "settings.json")->value_or(Json(nullptr)); }

@@ -8,7 +8,7 @@
 #include <thread>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 namespace {
 

@@ -14,14 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Uploads : VideoRoutes {
-    std::string video;
-    fs::path folder;
-
-    Uploads()
+struct Uploads : OneVideoRoutes {
+    Uploads() : OneVideoRoutes("Intro")
     {
-        video = create_video("Intro")["id"];
-        folder = channel_folder / "1. Intro";
         // Renders are named after the title, which may hold what a file name cannot.
         EXPECT_EQ(send_form("PATCH", videos_uri(video), { { "title", "Intro: part 1" } }).status, 200);
     }

@@ -53,4 +53,16 @@ struct VideoRoutes : RouteTest {
     }
 };
 
+// The channel with one video in it, the first of its folders.
+struct OneVideoRoutes : VideoRoutes {
+    std::string video;
+    std::filesystem::path folder;
+
+    explicit OneVideoRoutes(std::string const& title)
+        : video(create_video(title)["id"].get<std::string>())
+        , folder(channel_folder / ("1. " + title))
+    {
+    }
+};
+
 }

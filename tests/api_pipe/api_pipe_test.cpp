@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 extern char** environ;
 

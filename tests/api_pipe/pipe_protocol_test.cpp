@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 namespace {
 

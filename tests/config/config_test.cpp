@@ -7,9 +7,7 @@
 #include <thread>
 
 using namespace morvane;
-using morvane::testing::read_bytes;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 namespace fs = std::filesystem;
 
 namespace {

@@ -10,11 +10,7 @@
 #include <map>
 
 using namespace morvane;
-using morvane::testing::api_pipe_process;
-using morvane::testing::api_pipe_program;
-using morvane::testing::fake_key_service;
-using morvane::testing::HttpTestServer;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 // The real start-up and router, with the service address given on the command line.
 TEST(ElevenLabsThroughThePipe, AccountOfAStoredKey)

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
+using namespace morvane::testing;
 using namespace std::chrono_literals;
-using morvane::testing::HttpTestServer;
-using morvane::testing::TestRequest;
-using morvane::testing::TestResponse;
 
 namespace {
 

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::HttpTestServer;
-using morvane::testing::TestRequest;
-using morvane::testing::TestResponse;
+using namespace morvane::testing;
 
 TEST(ElevenLabsAccount, CopiesTheSubscriptionFieldsAsTheyCome)
 {

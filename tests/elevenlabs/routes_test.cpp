@@ -10,11 +10,7 @@
 #include <thread>
 
 using namespace morvane;
-using morvane::testing::fake_key_service;
-using morvane::testing::HttpTestServer;
-using morvane::testing::RouteTest;
-using morvane::testing::TestRequest;
-using morvane::testing::TestResponse;
+using namespace morvane::testing;
 
 namespace {
 

@@ -8,10 +8,8 @@
 #include <mutex>
 
 using namespace morvane;
+using namespace morvane::testing;
 using namespace std::chrono_literals;
-using morvane::testing::HttpTestServer;
-using morvane::testing::TestRequest;
-using morvane::testing::TestResponse;
 
 namespace {
 

@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::HttpTestServer;
-using morvane::testing::RouteTest;
-using morvane::testing::TestRequest;
-using morvane::testing::TestResponse;
+using namespace morvane::testing;
 
 namespace {
 

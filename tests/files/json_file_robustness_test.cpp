@@ -7,8 +7,7 @@
 #include <random>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 
 TEST(FileReadRobustness, RandomBytesAndDeepNestingNeverCrash)
 {

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 namespace fs = std::filesystem;
 
 TEST(TemporaryFiles, OnlyTheWritersOwnNameFormCounts)

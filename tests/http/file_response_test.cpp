@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::response_bytes;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace morvane;
-using morvane::testing::LanguageGuard;
+using namespace morvane::testing;
 
 TEST(ErrorResponse, RendersEveryKindIntoStatusAndBody)
 {

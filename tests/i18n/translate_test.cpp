@@ -5,7 +5,7 @@
 #include <thread>
 
 using namespace morvane;
-using morvane::testing::LanguageGuard;
+using namespace morvane::testing;
 
 TEST(Translate, LooksUpTheCurrentLanguageThenEnglishThenTheKey)
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

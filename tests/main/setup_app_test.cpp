@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 
 namespace {
 

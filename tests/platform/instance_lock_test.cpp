@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
+using namespace morvane::testing;
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,13 +19,13 @@ namespace {
         return lines;
     }
 
-    ProcessSpec shell(std::string script)
+    ProcessSpec shell(std::string script, StreamMode stdin_mode = StreamMode::Null)
     {
         return ProcessSpec {
             .program = "sh",
             .args = { "-c", std::move(script) },
             .env = {},
-            .stdin_mode = StreamMode::Null,
+            .stdin_mode = stdin_mode,
             .stdout_mode = StreamMode::Pipe,
             .stderr_mode = StreamMode::Null,
         };
@@ -65,9 +65,7 @@ namespace {
 
     TEST(Process, WritingToAChildThatHasGoneFailsInsteadOfKillingUs)
     {
-        auto command = shell("exit 0");
-        command.stdin_mode = StreamMode::Pipe;
-        auto child = spawn_process(command);
+        auto child = spawn_process(shell("exit 0", StreamMode::Pipe));
         ASSERT_TRUE(child.has_value());
         auto in = child->take_stdin();
         child->wait();
@@ -76,9 +74,7 @@ namespace {
 
     TEST(Process, PipesAreNotInheritedByOtherChildren)
     {
-        auto first = shell("sleep 60");
-        first.stdin_mode = StreamMode::Pipe;
-        auto holder = spawn_process(first);
+        auto holder = spawn_process(shell("sleep 60", StreamMode::Pipe));
         ASSERT_TRUE(holder.has_value());
         auto held = holder->take_stdin();
         auto pipe_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(held.get())).string();

@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 
 using namespace morvane;
-using morvane::testing::read_bytes;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 
 TEST(SecretBox, RoundTripsUnderAFreshPrivateKey)
 {

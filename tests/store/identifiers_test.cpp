@@ -7,8 +7,7 @@
 #include <sys/stat.h>
 
 using namespace morvane;
-using morvane::testing::ScratchDir;
-using morvane::testing::write_bytes;
+using namespace morvane::testing;
 
 TEST(FolderId, IsAStableCaseSensitiveHashPrefix)
 {

@@ -40,12 +40,6 @@ def make_video(app):
             "stored": os.path.join(channels, "Timeline", "1. Cut", "editor.json")}
 
 
-def main_window(app):
-    windows = app.desktop.windows()
-    assert len(windows) == 1, f"one window named Morvane: {windows}"
-    return windows[0]
-
-
 def open_editor(app, page, clips=4):
     app.open(page)
     app.wait_for(f"{clips} clips", "return document.querySelectorAll('[data-clip]').length === arguments[0]", clips)
@@ -130,7 +124,7 @@ def flow_edits_saved(app):
     the overlay row are saved into editor.json; closing with an unsaved edit asks first"""
     video = make_video(app)
     # Wide and tall enough for the two columns, with the files panel and the timeline in view.
-    window = main_window(app)
+    window = app.main_window()
     app.desktop.xdotool("windowsize", window, 1600, 1040)
     app.wait_for("the wider window", "return window.innerWidth === 1600")
     open_editor(app, video["page"])
@@ -175,12 +169,8 @@ def flow_edits_saved(app):
     open_editor(app, video["page"], clips=6)
     app.click(app.element("button", text("en", "editor.addText")))
     app.element("span", text("en", "editor.unsaved"))
-    window = main_window(app)
-    app.desktop.close_window(window)
-    dialog = app.element("[role=dialog]")
-    assert app.text(dialog).startswith(text("en", "video.leaveConfirm")), app.text(dialog)
-    app.click(app.element("button", text("en", "common.cancel"), within=dialog))
-    app.wait_for("the question to close", "return !document.querySelector('[role=dialog]')")
+    window = app.main_window()
+    app.close_and_cancel(window)
     app.element("span", text("en", "editor.unsaved"))
     assert window in app.desktop.windows(), "Cancel keeps the window"
     assert len(by_kind(save_and_read(app, video["stored"]), "text")) == 2

@@ -54,12 +54,6 @@ SYMBOLS_SCRIPT = r"""return (async () => {
 })()"""
 
 
-def main_window(app):
-    windows = app.desktop.windows()
-    assert len(windows) == 1, f"one window named Morvane: {windows}"
-    return windows[0]
-
-
 def inner_size(app):
     return app.run("return [window.innerWidth, window.innerHeight]")
 
@@ -89,7 +83,7 @@ def flow_window_page_and_host(app):
 
     rect = app.driver.get_window_rect()
     assert (rect["width"], rect["height"]) == (1440, 900), rect
-    window = main_window(app)
+    window = app.main_window()
     for asked, shown in (((1000, 700), [1000, 700]), ((500, 400), [900, 600])):
         app.desktop.xdotool("windowsize", window, *asked)
         app.wait_for(f"the page at {shown}", lambda: inner_size(app) == shown)
@@ -197,12 +191,8 @@ def flow_close_request(app):
     app.open(f"/channels/{channel['id']}/videos/{video['id']}/edit")
     title = app.element("input[name=title]")
     app.type(title, "Droppedx")
-    window = main_window(app)
-    app.desktop.close_window(window)
-    dialog = app.element("[role=dialog]")
-    assert app.text(dialog).startswith(text("en", "video.leaveConfirm")), app.text(dialog)
-    app.click(app.element("button", text("en", "common.cancel"), within=dialog))
-    app.wait_for("the question to close", "return !document.querySelector('[role=dialog]')")
+    window = app.main_window()
+    app.close_and_cancel(window)
     assert app.value(title) == "Droppedx" and app.desktop.windows() == [window], "Cancel keeps the window and the edit"
 
     app.type(title, "Dropped")
@@ -224,7 +214,7 @@ def files_below(folder, leave_out=()):
 def flow_second_start(app):
     """a second start on the same data hands over to the running program, whose window comes to
     the front, and ends with no window of its own and nothing written; there is no session bus"""
-    ours = main_window(app)
+    ours = app.main_window()
     focus = lambda: app.desktop.xdotool("getwindowfocus").strip()
     other = subprocess.Popen([app.drag_source, app.home], env=app.env, stdout=subprocess.DEVNULL)
     try:

@@ -132,11 +132,7 @@ def flow_close_during_render(app):
         line = app.find("p", part=keep_open)
         return int(app.text(line).split("%")[0]) if line else 0
     [window] = app.desktop.windows()
-    app.desktop.close_window(window)
-    dialog = app.element("[role=dialog]")
-    assert app.text(dialog).startswith(text("en", "video.leaveConfirm")), app.text(dialog)
-    app.click(app.element("button", text("en", "common.cancel"), within=dialog))
-    app.wait_for("the question to close", "return !document.querySelector('[role=dialog]')")
+    app.close_and_cancel(window)
     at = percent()
     app.wait_for(f"the render to go on past {at}%", lambda: percent() > at)
     assert app.desktop.windows() == [window] and app.find("p", part=keep_open), "Cancel keeps the window and the render"

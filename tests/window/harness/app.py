@@ -297,6 +297,22 @@ class App:
         Under the driver no file chooser opens, so the files are made in the page from their bytes."""
         self.run(CHOOSE_FILES_SCRIPT, input_element, [file_spec(*file) for file in files])
 
+    # The window, as the window manager has it.
+
+    def main_window(self):
+        windows = self.desktop.windows()
+        assert len(windows) == 1, f"one window named Morvane: {windows}"
+        return windows[0]
+
+    def close_and_cancel(self, window):
+        """Closes the window from the window manager while the page has something to lose, and
+        answers the question it asks first with Cancel."""
+        self.desktop.close_window(window)
+        dialog = self.element("[role=dialog]")
+        assert self.text(dialog).startswith(text("en", "video.leaveConfirm")), self.text(dialog)
+        self.click(self.element("button", text("en", "common.cancel"), within=dialog))
+        self.wait_for("the question to close", "return !document.querySelector('[role=dialog]')")
+
     # The backend, through the page.
 
     def api(self, method, path, json=None, fields=None, files=None):

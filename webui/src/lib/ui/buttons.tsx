@@ -24,6 +24,8 @@ export type ButtonVariant = keyof typeof buttonVariants;
 
 export const primaryLinkClass = cx(buttonBase, buttonVariants.primary);
 export const secondaryLinkClass = cx(buttonBase, buttonVariants.secondary);
+// The quiet link above a page's title that leads back to the list it was opened from.
+export const backLinkClass = "text-sm text-gray-500 hover:text-gray-700 dark:text-gray-400 dark:hover:text-gray-300";
 
 export function Spinner({ className }: { className?: string }) {
   return (
@@ -52,5 +54,14 @@ export function Button({ variant = "primary", pending = false, disabled, classNa
       {pending && <Spinner />}
       {children}
     </button>
+  );
+}
+
+// A button beside a row's fields that shows one symbol: its label names it and is its tooltip.
+export function SymbolButton({ label, symbol, ...rest }: Omit<ButtonProps, "children" | "title"> & { label: string; symbol: string }) {
+  return (
+    <Button type="button" className="h-11" aria-label={label} title={label} {...rest}>
+      <span aria-hidden="true">{symbol}</span>
+    </Button>
   );
 }

@@ -1,6 +1,6 @@
 // The interface kit: every page builds from these.
 export { cx } from "./cx";
-export { Button, Spinner, primaryLinkClass, secondaryLinkClass, type ButtonProps, type ButtonVariant } from "./buttons";
+export { Button, Spinner, SymbolButton, backLinkClass, primaryLinkClass, secondaryLinkClass, type ButtonProps, type ButtonVariant } from "./buttons";
 export {
   FieldMessage,
   RequiredMark,

@@ -19,7 +19,7 @@ import {
 } from "../../lib/elevenlabs";
 import { useT } from "../../lib/i18n";
 import { submittedForm } from "../../lib/submitted-form";
-import { Alert, Button, cardClass, cx, inputClass, inputErrorClass, labelClass, PageHeader, secondaryLinkClass } from "../../lib/ui";
+import { Alert, backLinkClass, Button, cardClass, cx, inputClass, inputErrorClass, labelClass, PageHeader, secondaryLinkClass } from "../../lib/ui";
 import { ElevenLabsSection } from "./ElevenLabsSection";
 import { ScenePromptList } from "./ScenePromptList";
 import { initialVoiceSettings, voiceSettingsField } from "./voice-settings";
@@ -75,7 +75,7 @@ export function ChannelSettingsPage() {
 
   return (
     <div className="mx-auto max-w-3xl">
-      <Link to="/channels" className="text-sm text-gray-500 hover:text-gray-700 dark:text-gray-400 dark:hover:text-gray-300">
+      <Link to="/channels" className={backLinkClass}>
         {t("channelSettings.back")}
       </Link>
       <div className="mt-2">

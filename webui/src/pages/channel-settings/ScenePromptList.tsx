@@ -1,7 +1,7 @@
 import { useId, useState } from "react";
 import { scenePromptMax, scenePromptRowsMax, type ScenePrompt } from "../../lib/elevenlabs";
 import { currentLocale, useT } from "../../lib/i18n";
-import { Button, CollapsibleSection, ignoreEnter, Input, TextArea } from "../../lib/ui";
+import { Button, CollapsibleSection, ignoreEnter, Input, SymbolButton, TextArea } from "../../lib/ui";
 
 interface Row extends ScenePrompt {
   rowKey: number;
@@ -89,16 +89,7 @@ function ScenePromptRow({
             onChange={(event) => onChange({ name: event.target.value })}
             onKeyDown={ignoreEnter}
           />
-          <Button
-            type="button"
-            variant="danger"
-            className="h-11"
-            aria-label={t("channelSettings.scenesPromptRemove")}
-            title={t("channelSettings.scenesPromptRemove")}
-            onClick={onRemove}
-          >
-            <span aria-hidden="true">✕</span>
-          </Button>
+          <SymbolButton variant="danger" label={t("channelSettings.scenesPromptRemove")} symbol="✕" onClick={onRemove} />
         </div>
       </div>
       <TextArea

@@ -13,7 +13,7 @@ import { fieldErrorOf, formErrorOf } from "../../lib/form-errors";
 import { channelApiUrl, formatDateTime, type Channel } from "../../lib/channels";
 import { useT } from "../../lib/i18n";
 import { submittedForm, useFormSubmitHandler } from "../../lib/submitted-form";
-import { Alert, Button, checkboxClass, ImageField, Input, RequiredMark, secondaryLinkClass } from "../../lib/ui";
+import { Alert, backLinkClass, Button, checkboxClass, ImageField, Input, RequiredMark, secondaryLinkClass } from "../../lib/ui";
 
 export function editLoader({ params, request }: LoaderFunctionArgs): Promise<Channel> {
   return api<Channel>(channelApiUrl(params.id ?? ""), { request });
@@ -76,7 +76,7 @@ function ChannelForm({ title, submitLabel, channel }: { title: string; submitLab
   const onSubmit = useFormSubmitHandler();
   return (
     <div className="mx-auto max-w-xl">
-      <Link to="/channels" className="text-sm text-gray-500 hover:text-gray-700 dark:text-gray-400 dark:hover:text-gray-300">
+      <Link to="/channels" className={backLinkClass}>
         {t("common.backToChannels")}
       </Link>
       <h1 className="mt-2 text-xl font-semibold text-gray-800 dark:text-white/90">{title}</h1>

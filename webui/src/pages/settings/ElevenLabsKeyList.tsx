@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useT } from "../../lib/i18n";
-import { Button, cx, inputClass } from "../../lib/ui";
+import { Button, cx, inputClass, SymbolButton } from "../../lib/ui";
 import { SettingsSection } from "./SettingsSection";
 
 export interface ElevenLabsKey {
@@ -79,26 +79,13 @@ export function ElevenLabsKeyList({ initial, error }: { initial: ElevenLabsKey[]
                 // At 14 px the host's web view cuts the underscore of "sk_" off the monospaced face.
                 className={cx(inputClass, "min-w-0 flex-1 font-mono text-[15px]")}
               />
-              <Button
-                type="button"
+              <SymbolButton
                 variant="secondary"
-                className="h-11"
-                aria-label={toggleLabel}
-                title={toggleLabel}
+                label={toggleLabel}
+                symbol={visible ? "🙈" : "👁"}
                 onClick={() => toggle(row.rowKey)}
-              >
-                <span aria-hidden="true">{visible ? "🙈" : "👁"}</span>
-              </Button>
-              <Button
-                type="button"
-                variant="danger"
-                className="h-11"
-                aria-label={t("settings.removeKey")}
-                title={t("settings.removeKey")}
-                onClick={() => remove(row.rowKey)}
-              >
-                <span aria-hidden="true">✕</span>
-              </Button>
+              />
+              <SymbolButton variant="danger" label={t("settings.removeKey")} symbol="✕" onClick={() => remove(row.rowKey)} />
             </div>
           </div>
         );

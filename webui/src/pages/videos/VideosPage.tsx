@@ -5,7 +5,7 @@ import { formatDate, useT } from "../../lib/i18n";
 import { EditIcon, iconButtonClass } from "../../lib/icons";
 import type { Video } from "../../lib/save-video";
 import { CheckIcon } from "../../lib/tailadmin-icons";
-import { Badge, primaryLinkClass } from "../../lib/ui";
+import { backLinkClass, Badge, primaryLinkClass } from "../../lib/ui";
 
 interface VideosData {
   channel: Channel;
@@ -35,7 +35,7 @@ export function VideosPage() {
   return (
     <div className="space-y-6">
       <div>
-        <Link to="/channels" className="text-sm text-gray-500 hover:text-gray-700 dark:text-gray-400 dark:hover:text-gray-300">
+        <Link to="/channels" className={backLinkClass}>
           {t("common.backToChannels")}
         </Link>
         <div className="mt-2 flex flex-wrap items-center justify-between gap-4">

@@ -2,6 +2,7 @@
 // copies. Every element of one file address shares one copy, which goes with the last of them.
 // Copies are made one at a time, in the background.
 import { backgroundQueue, yieldToPage } from "./background";
+import { releaseOnce } from "./shared-entry";
 
 interface Entry {
   users: number;
@@ -75,18 +76,13 @@ export function acquireMedia(address: string): MediaCopy {
     entry.users += 1;
   }
   const held = entry;
-  let released = false;
   return {
     url: held.url,
-    release() {
-      if (released) return;
-      released = true;
-      held.users -= 1;
-      if (held.users > 0) return;
+    release: releaseOnce(held, () => {
       entries.delete(address);
       held.controller.abort();
       if (held.revoke) URL.revokeObjectURL(held.revoke);
-    },
+    }),
   };
 }
 

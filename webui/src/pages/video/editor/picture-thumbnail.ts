@@ -6,6 +6,7 @@
 // Where no worker runs, or the copy cannot be made, a box shows the picture itself.
 import { useEffect, useState } from "react";
 import { backgroundQueue } from "./background";
+import { releaseOnce } from "./shared-entry";
 import { thumbnailBox } from "./thumbnail-size";
 import type { ThumbnailAnswer, ThumbnailAsk } from "./thumbnail.worker";
 
@@ -71,17 +72,8 @@ function acquire(address: string): { url: Promise<string | null>; release(): voi
     entries.set(address, created);
     entry = created;
   }
-  const held = entry;
-  held.users += 1;
-  let released = false;
-  return {
-    url: held.url,
-    release() {
-      if (released) return;
-      released = true;
-      held.users -= 1;
-    },
-  };
+  entry.users += 1;
+  return { url: entry.url, release: releaseOnce(entry) };
 }
 
 // The address a box shows for the picture at `address`; null until its copy is made.
