@@ -57,6 +57,8 @@ export interface RenderTimings extends UploadTimings {
   capture: number;
   encoding: number;
   audio: number;
+  // Turns given to the page between the stages of the frames.
+  turns?: number;
   bitrate?: number;
   // The longest one frame took in each part, to tell which one holds the page.
   // Preparing waits for pictures and clip frames; drawing itself holds the page.
@@ -189,6 +191,12 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
     const reads = lastReads(data.clips);
+    // A click or key waiting is answered between the stages of a frame, not only after it.
+    const pageTurn = async () => {
+      const began = performance.now();
+      await givePageATurn();
+      if (timings) timings.turns = (timings.turns ?? 0) + performance.now() - began;
+    };
     for (const window of renderWindows(duration, fps)) {
       if (audio && window.audioFrames > 0) {
         checkGoing();
@@ -204,12 +212,11 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         await scene.prepare(data, time);
         checkGoing();
         const prepared = performance.now();
-        // A click or key waiting is answered between the stages of a frame, not only after it.
-        await givePageATurn();
+        await pageTurn();
         const drawBegan = performance.now();
         scene.draw(data, time);
         const drawn = performance.now();
-        await givePageATurn();
+        await pageTurn();
         const captureStarted = performance.now();
         const sample = scene.grab(time, 1 / fps);
         const encodeStarted = performance.now();
@@ -239,7 +246,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
             longest[part] = Math.max(longest[part], parts[part]);
           }
         }
-        await givePageATurn();
+        await pageTurn();
       }
       scene.releaseEnded(window.end);
       for (const file of filesDone(reads, window.end)) {
