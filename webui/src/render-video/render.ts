@@ -16,7 +16,6 @@ import { t } from "../lib/i18n";
 import type { SceneData } from "../scene/renderer";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { MediaClip } from "../scene/project";
-import { CHUNK_SIZE } from "../lib/upload";
 import { AudioClipMixer, mixAudioWindow } from "./audio-mix";
 import { AudioTrackEncoder, encoderDelay } from "./audio-track";
 import { bitrateScale } from "./avc-timing";
@@ -76,6 +75,10 @@ export interface RenderInput {
 }
 
 const keyFrameSeconds = 2;
+// The file goes to the backend in pieces of this size, each inside one chunk of the upload: this
+// web view copies a request's body on the page's thread as fetch is called (249 ms for a 15 MB
+// body at a load of 20), so a large piece holds clicks and keys that long.
+const uploadPieceBytes = 512 * 1024;
 // Frame workers, which take the frames in turn, and the frames each is asked for ahead of the
 // encoder: a frame asked for early absorbs a slow one on a loaded machine.
 const frameWorkers = 2;
@@ -141,7 +144,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   const upload = await openRenderUpload(input.apiUrl, signal, bounds, { timings, silence });
   const output = new Output({
     format: new Mp4OutputFormat({ fastStart: false }),
-    target: new StreamTarget(upload.writable, { chunked: true, chunkSize: CHUNK_SIZE }),
+    target: new StreamTarget(upload.writable, { chunked: true, chunkSize: uploadPieceBytes }),
   });
   const cache = new InputCache();
   const mixers: AudioClipMixer[] = [];
