@@ -80,12 +80,13 @@ START_SCRIPT = """return (async (code, apiPath, data, duration, fps) => {
     window.benchModule = module;
     const files = new Map(Object.values(data.files).map((file) => [file.key, file]));
     const scene = { ...data, files };
-    const bench = window.bench = { progress: [], inputs: [], held: { setup: 0, frames: 0 }, result: null, error: null };
+    const bench = window.bench = { progress: [], inputs: [], held: { setup: 0, frames: 0 }, heldAt: {}, result: null, error: null };
     const timings = { frames: 0, drawing: 0, capture: 0, encoding: 0, audio: 0, upload: 0, bytes: 0 };
     bench.timings = timings;
     const noted = (event) => {
         const handled = Date.now();
-        requestAnimationFrame(() => bench.inputs.push({ kind: event.type, handled, painted: Date.now() }));
+        const frames = timings.frames;
+        requestAnimationFrame(() => bench.inputs.push({ kind: event.type, handled, painted: Date.now(), frames }));
     };
     addEventListener('keydown', noted, true);
     addEventListener('pointerdown', noted, true);
@@ -94,7 +95,10 @@ START_SCRIPT = """return (async (code, apiPath, data, duration, fps) => {
         const now = performance.now();
         const phase = timings.frames > 0 ? 'frames' : 'setup';
         if (phase === 'frames') bench.framesFrom ??= Date.now();
-        bench.held[phase] = Math.max(bench.held[phase], now - last - 10);
+        if (now - last - 10 > bench.held[phase]) {
+            bench.held[phase] = now - last - 10;
+            bench.heldAt[phase] = timings.frames;
+        }
         last = now;
     }, 10);
     bench.controller = new AbortController();
@@ -111,7 +115,7 @@ return { done: b.ended !== undefined, progress: b.progress.at(-1) ?? null, error
 
 RESULT_SCRIPT = """const b = window.bench;
 return { result: b.result, error: b.error, started: b.started, ended: b.ended, timings: b.timings,
-         inputs: b.inputs, held: b.held, framesFrom: b.framesFrom ?? null, progress: b.progress }"""
+         inputs: b.inputs, held: b.held, heldAt: b.heldAt, framesFrom: b.framesFrom ?? null, progress: b.progress }"""
 
 # The web view's encoder alone: frames of a picture zooming as the render zooms it, made from a
 # canvas before the clock starts (frames made from buffers come out of this encoder as garbage),
@@ -360,8 +364,16 @@ def input_delays(account, watch):
         sent = [at for k, at in watch.sent if k == kind]
         seen = [entry for entry in account["inputs"] if entry["kind"] == kind]
         for at, entry in zip(sent, seen):
-            delays.append((kind, entry["handled"] - at, entry["painted"] - at, at >= frames_from))
+            delays.append((kind, entry["handled"] - at, entry["painted"] - at, at >= frames_from, entry.get("frames")))
     return delays
+
+
+def held_where(account, making):
+    """After how many frames the page's thread was held longest, while frames are made."""
+    if not making or "frames" not in account.get("heldAt", {}):
+        return ""
+    done, total = account["heldAt"]["frames"], account["timings"]["frames"]
+    return f" (after frame {done} of {total}{', in the finishing' if done >= total else ''})"
 
 
 def responsiveness_lines(account, watch, aim_ms):
@@ -375,10 +387,11 @@ def responsiveness_lines(account, watch, aim_ms):
             lines.append(f"no key press or click {what}; the page's thread held at most {held:.0f} ms")
             continue
         worst = max(part, key=lambda d: d[1])
-        line = f"{len(part)} key presses and clicks {what}, the slowest handled (a {worst[0]})"
+        after = f" after frame {worst[4]}" if making and worst[4] is not None else ""
+        line = f"{len(part)} key presses and clicks {what}, the slowest handled (a {worst[0]}{after})"
         lines.append((ratio_line(line, worst[1], aim_ms, " ms", at_least=False) if making else f"{line}: {worst[1]:.0f} ms")
                      + f"; the next frame drawn within {max(d[2] for d in part):.0f} ms; "
-                     f"the page's thread held at most {held:.0f} ms")
+                     f"the page's thread held at most {held:.0f} ms" + held_where(account, making))
     return lines
 
 

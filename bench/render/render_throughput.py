@@ -89,11 +89,14 @@ def report(account, watch, raw, path, quality, busy):
     load = " with every core busy" if busy else ""
 
     def per_frame(part):
-        return f"{timings[part] / count:.1f} ms"
+        return f"{timings.get(part, 0) / count:.1f} ms"
+    # Drawing and taking the frames run in the frame workers, beside the page's own parts.
+    rest = 1000 / fps - sum(timings.get(part, 0) for part in ("encoding", "audio", "waiting")) / count
     print(f"render 1080p{bench.FPS} in the real window{load}: {fps:.1f} frames/s over {count} frames; per frame: "
-          f"drawing {per_frame('drawing')}, taking the frame {per_frame('capture')}, waiting for the encoder "
-          f"{per_frame('encoding')}, upload {per_frame('upload')} ({timings['bytes'] / 1e6:.1f} MB, beside the "
-          f"encoding), sound {per_frame('audio')}")
+          f"in the frame workers drawing {per_frame('drawing')} and taking the frame {per_frame('capture')}; on the "
+          f"page waiting for the encoder {per_frame('encoding')}, upload {per_frame('upload')} ({timings['bytes'] / 1e6:.1f} "
+          f"MB, beside the encoding), sound {per_frame('audio')}, waiting for the frame workers {per_frame('waiting')}; "
+          f"the rest of a frame's {1000 / fps:.1f} ms (set-up and finishing spread over it) {rest:.1f} ms")
     longest = timings.get("longest") or {}
     print("  the longest one frame took: " + ", ".join(f"{part} {ms:.0f} ms" for part, ms in longest.items()))
     config = raw["config"]

@@ -418,9 +418,14 @@ def main():
             xvfb.terminate()
             xvfb.wait(timeout=PATIENCE)
             reap_descendants()
+            with open(log_path, errors="replace") as log:
+                output = log.read()
+            # A crash as the window closes fails no check; it is a fault all the same.
+            if "web process ended: crashed" in output:
+                failures.append("the web process crashed during the tests or as the window closed")
+                print("FAIL", failures[-1])
             if failures:
-                with open(log_path) as log:
-                    print("--- driver and program output ---\n" + log.read()[-8000:])
+                print("--- driver and program output ---\n" + output[-8000:])
     print(f"{len(failures)} failure(s)" if failures else "all passed")
     return 1 if failures else 0
 

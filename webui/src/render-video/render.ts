@@ -8,15 +8,14 @@ import {
   Output,
   QUALITY_HIGH,
   StreamTarget,
+  VideoSample,
   VideoSampleSource,
-  type VideoSample,
 } from "mediabunny";
 import { hostHardwareEncoders } from "../lib/host";
 import { t } from "../lib/i18n";
 import type { SceneData } from "../scene/renderer";
 import { STAGE_HEIGHT, STAGE_WIDTH } from "../scene/motion";
 import type { MediaClip } from "../scene/project";
-import { CHUNK_SIZE } from "../lib/upload";
 import { AudioClipMixer, mixAudioWindow } from "./audio-mix";
 import { AudioTrackEncoder, encoderDelay } from "./audio-track";
 import { bitrateScale } from "./avc-timing";
@@ -30,12 +29,11 @@ import {
   type EncoderChoice,
   type EncoderLabel,
 } from "./codec-choice";
-import { openExportStage, type ExportStage } from "./export-stage";
+import { FrameDrawer, type DrawnFrame } from "./frame-drawer";
 import { frameCount, renderWindows, AUDIO_CHANNELS, AUDIO_RATE } from "./frame-plan";
 import { tuneVideoConfig } from "./encoder-options";
 import { avcStreamRate } from "./encoder-pace";
 import { InputCache } from "./input-cache";
-import { givePageATurn } from "./page-turn";
 import { filesDone, lastReads } from "./passing";
 import { bounded, EncoderSilence, stallBounds, type StallBounds } from "./stall";
 import { openRenderUpload, type RenderedFile, type UploadTimings } from "./upload-writer";
@@ -57,9 +55,11 @@ export interface RenderTimings extends UploadTimings {
   capture: number;
   encoding: number;
   audio: number;
+  // The page's wait for the frame workers' next frame.
+  waiting?: number;
   bitrate?: number;
-  // The longest one frame took in each part, to tell which one holds the page.
-  // Preparing waits for pictures and clip frames; drawing itself holds the page.
+  // The longest one frame took in each part, to tell which one holds the render. Preparing
+  // waits for pictures and clip frames; it, drawing and capture run in the frame workers.
   longest?: { preparing: number; drawing: number; capture: number; encoding: number };
 }
 
@@ -75,6 +75,14 @@ export interface RenderInput {
 }
 
 const keyFrameSeconds = 2;
+// The file goes to the backend in pieces of this size, each inside one chunk of the upload: this
+// web view copies a request's body on the page's thread as fetch is called (249 ms for a 15 MB
+// body at a load of 20), so a large piece holds clicks and keys that long.
+const uploadPieceBytes = 512 * 1024;
+// Frame workers, which take the frames in turn, and the frames each is asked for ahead of the
+// encoder: a frame asked for early absorbs a slow one on a loaded machine.
+const frameWorkers = 2;
+const framesAheadEach = 2;
 
 const canEncodeAt =
   (fps: number): CanEncodeVideo =>
@@ -136,12 +144,14 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   const upload = await openRenderUpload(input.apiUrl, signal, bounds, { timings, silence });
   const output = new Output({
     format: new Mp4OutputFormat({ fastStart: false }),
-    target: new StreamTarget(upload.writable, { chunked: true, chunkSize: CHUNK_SIZE }),
+    target: new StreamTarget(upload.writable, { chunked: true, chunkSize: uploadPieceBytes }),
   });
   const cache = new InputCache();
   const mixers: AudioClipMixer[] = [];
   let audio: AudioTrackEncoder | null = null;
-  let scene: ExportStage | null = null;
+  const drawers: FrameDrawer[] = [];
+  // Frames asked of the workers and not yet handed to the encoder, in order.
+  const ahead: Promise<DrawnFrame>[] = [];
   let finalized = false;
   const encoderStall = () => ({ kind: "encoder" as const, label });
   // A failed PUT is seen here at once, before the stream target reports it.
@@ -164,7 +174,10 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   };
 
   try {
-    scene = await openExportStage(cache, bounds);
+    const opened = await Promise.allSettled(Array.from({ length: frameWorkers }, () => FrameDrawer.open(data, bounds)));
+    for (const result of opened) if (result.status === "fulfilled") drawers.push(result.value);
+    const refused = opened.find((result): result is PromiseRejectedResult => result.status === "rejected");
+    if (refused) throw refused.reason;
     const streamRate = paceMeasured ? await bounded(paceMeasured, bounds.encoder, encoderStall) : null;
     const scale = bitrateScale(streamRate, fps);
     const video = new VideoSampleSource({
@@ -189,6 +202,15 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     for (const clip of sounding) mixers.push(new AudioClipMixer(clip, data.files.get(clip.file)!, cache, bounds.decode));
     const total = frameCount(duration, fps);
     const reads = lastReads(data.clips);
+    let asked = 0;
+    const askAhead = () => {
+      for (; asked < total && ahead.length < framesAheadEach * drawers.length; asked += 1) {
+        const drawn = drawers[asked % drawers.length].draw(asked / fps, 1 / fps);
+        drawn.catch(() => {});
+        ahead.push(drawn);
+      }
+    };
+    askAhead();
     for (const window of renderWindows(duration, fps)) {
       if (audio && window.audioFrames > 0) {
         checkGoing();
@@ -199,23 +221,14 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
       }
       for (let k = window.firstFrame; k < window.endFrame; k += 1) {
         checkGoing();
-        const time = k / fps;
-        const drawStarted = performance.now();
-        await scene.prepare(data, time);
-        checkGoing();
-        const prepared = performance.now();
-        // A click or key waiting is answered between the stages of a frame, not only after it.
-        await givePageATurn();
-        const drawBegan = performance.now();
-        scene.draw(data, time);
-        const drawn = performance.now();
-        await givePageATurn();
-        const captureStarted = performance.now();
-        const sample = scene.grab(time, 1 / fps);
+        const waitStarted = performance.now();
+        const drawn = await ahead.shift()!;
+        askAhead();
+        const sample = new VideoSample(drawn.frame, { timestamp: k / fps, duration: 1 / fps });
         const encodeStarted = performance.now();
-        // This frame goes to the encoder once the one before is in, and the next frame is drawn
-        // while the encoder works on it.
+        // This frame goes to the encoder once the one before is in.
         try {
+          checkGoing();
           await sent();
         } catch (error) {
           sample.close();
@@ -224,24 +237,19 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
         sending = { sample, added: video.add(sample) };
         sending.added.catch(() => {});
         if (timings) {
-          const parts = {
-            preparing: prepared - drawStarted,
-            drawing: drawn - drawBegan,
-            capture: encodeStarted - captureStarted,
-            encoding: performance.now() - encodeStarted,
-          };
+          const parts = { ...drawn.parts, encoding: performance.now() - encodeStarted };
           timings.drawing += parts.preparing + parts.drawing;
           timings.capture += parts.capture;
           timings.encoding += parts.encoding;
+          timings.waiting = (timings.waiting ?? 0) + encodeStarted - waitStarted;
           timings.frames += 1;
           const longest = (timings.longest ??= { preparing: 0, drawing: 0, capture: 0, encoding: 0 });
           for (const part of ["preparing", "drawing", "capture", "encoding"] as const) {
             longest[part] = Math.max(longest[part], parts[part]);
           }
         }
-        await givePageATurn();
       }
-      scene.releaseEnded(window.end);
+      for (const drawer of drawers) drawer.passed(window.end);
       for (const file of filesDone(reads, window.end)) {
         cache.release(file);
         reads.delete(file);
@@ -256,6 +264,7 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
     checkGoing();
   } catch (error) {
     sending?.sample.close();
+    for (const drawn of ahead) void drawn.then(({ frame }) => frame.close(), () => {});
     if (!finalized && output.state !== "canceled") await output.cancel().catch(() => {});
     // A cancelled render ends once its upload is gone, so the page may close right after.
     await upload.discard();
@@ -263,7 +272,8 @@ async function renderOnce(input: RenderInput, choice: EncoderChoice): Promise<Re
   } finally {
     for (const mixer of mixers) mixer.close();
     audio?.close();
-    scene?.destroy();
+    // Every frame asked for is answered before its worker lets go of its stage.
+    await Promise.all(drawers.map((drawer) => drawer.close()));
     cache.dispose();
   }
   try {

@@ -3,6 +3,7 @@
 // back its decoder, its frames and its canvas's pixels.
 import { CanvasSink, type WrappedCanvas } from "mediabunny";
 import { CanvasSource as PixiCanvasSource, Texture } from "pixi.js";
+import { memoryCanvas } from "../scene/memory-canvas";
 import type { EditorFile, MediaClip } from "../scene/project";
 import type { VideoSource } from "../scene/renderer";
 import { decodeStep } from "./decode-step";
@@ -21,10 +22,8 @@ export interface CanvasVideoSources {
 export function canvasVideoSources(cache: InputCache, decodeMs: number): CanvasVideoSources {
   const made: { clip: MediaClip; release(): void }[] = [];
   const create = (clip: MediaClip, file: EditorFile): VideoSource => {
-    const canvas = document.createElement("canvas");
-    canvas.width = 2;
-    canvas.height = 2;
-    const context = canvas.getContext("2d")!;
+    const canvas = memoryCanvas(2, 2);
+    const context = canvas.getContext("2d") as CanvasDrawImage;
     let texture = new Texture({ source: new PixiCanvasSource({ resource: canvas }) });
     let sink: Promise<CanvasSink | null> | null = null;
     let frames: AsyncGenerator<WrappedCanvas, void> | null = null;

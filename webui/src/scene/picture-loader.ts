@@ -1,7 +1,8 @@
 // Pictures for the stage, decoded by the page or, when asked, by a worker: decoding a large picture
 // takes the page's thread for as long as a second here, and a page held that long misses clicks
-// and frames. Where no worker starts, the page decodes them itself.
-import { decodePicture, type PictureRequest } from "./picture-decode";
+// and frames. Where no worker starts, the page decodes them itself; a stage that is drawn in a
+// worker decodes them on that worker's thread and starts none of its own.
+import { decodePicture, decodePictureHere, type PictureRequest } from "./picture-decode";
 import type { PictureAnswer, PictureMessage } from "./picture-worker";
 import PictureWorker from "./picture-worker?worker&inline";
 
@@ -41,6 +42,7 @@ function startWorker(): Worker | null {
 }
 
 export function loadPicture(request: PictureRequest, signal: AbortSignal, offThread: boolean): Promise<ImageBitmap> {
+  if (typeof document === "undefined") return decodePictureHere(request, signal);
   if (offThread && worker === undefined) worker = startWorker();
   const running = offThread ? worker : null;
   if (!running) return decodePicture(request, signal);

@@ -32,6 +32,7 @@ import {
   wrapWidth,
 } from "./draw-rules";
 import { clipsBetween, type DrawnSpan } from "./clip-window";
+import { memoryCanvas, scopeFonts } from "./memory-canvas";
 import { clipMotion, mainTrackIndex, STAGE_HEIGHT, STAGE_WIDTH } from "./motion";
 import { loadPicture } from "./picture-loader";
 import type { EditorClip, EditorFile, MediaClip, Motion, SubtitleStyle, Transitions } from "./project";
@@ -439,10 +440,8 @@ function bitmapPicture(bitmap: ImageBitmap): LoadedPicture {
 // the time it takes from an image bitmap: it filters it with coarser weights (a level off on
 // average, more on sharp edges) where the bitmap is filtered exactly.
 function canvasPicture(bitmap: ImageBitmap): LoadedPicture {
-  const canvas = document.createElement("canvas");
-  canvas.width = bitmap.width;
-  canvas.height = bitmap.height;
-  canvas.getContext("2d", { willReadFrequently: true })?.drawImage(bitmap, 0, 0);
+  const canvas = memoryCanvas(bitmap.width, bitmap.height);
+  (canvas.getContext("2d", { willReadFrequently: true }) as CanvasDrawImage | null)?.drawImage(bitmap, 0, 0);
   bitmap.close();
   const texture = new Texture({ source: new CanvasSource({ resource: canvas }) });
   return {
@@ -459,7 +458,7 @@ function canvasPicture(bitmap: ImageBitmap): LoadedPicture {
 export async function loadEditorFont(): Promise<void> {
   try {
     // Both scripts, so the Latin and the Cyrillic faces are both in before the first frame.
-    await document.fonts.load(`${editorFontWeight} 48px "${editorFontFamily[0]}"`, "Aa Бб Її");
+    await scopeFonts().load(`${editorFontWeight} 48px "${editorFontFamily[0]}"`, "Aa Бб Її");
   } catch {
     // The stage falls back to the next family; the text is laid out again once it arrives.
   }

@@ -15,7 +15,7 @@ export interface Stage {
 const canvasTextureLimit = 8192;
 
 export async function createStage(
-  canvas: HTMLCanvasElement,
+  canvas: HTMLCanvasElement | OffscreenCanvas,
   renderer: StageRenderer,
   options: { preserveDrawingBuffer?: boolean; antialias?: boolean } = {},
 ): Promise<Stage> {
