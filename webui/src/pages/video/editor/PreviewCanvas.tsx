@@ -19,12 +19,8 @@ export function PreviewCanvas(props: PreviewCanvasProps) {
 
   useEffect(() => {
     if (!stage) return;
-    if (props.active) {
-      stage.stage.app.start();
-      return;
-    }
-    stage.stage.app.stop();
-    stage.renderer.pauseVideos();
+    if (props.active) stage.show();
+    else stage.hide();
   }, [stage, props.active]);
 
   return <div ref={holder} data-preview="" className="aspect-video w-full overflow-hidden rounded-xl bg-black" />;

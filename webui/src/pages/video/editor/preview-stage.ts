@@ -23,6 +23,10 @@ export interface PreviewInput extends SceneData {
 export interface PreviewStage {
   stage: Stage;
   renderer: SceneRenderer;
+  // Fitted to its box, then drawing on every tick.
+  show(): void;
+  // Stopped, its videos paused.
+  hide(): void;
 }
 
 type Input = { readonly current: PreviewInput };
@@ -103,11 +107,15 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
   const endDrag = () => {
     drag.current = null;
   };
-  // The stage keeps its 1920 × 1080 coordinates whatever its pixel size.
+  // The stage keeps its 1920 × 1080 coordinates whatever its pixel size. Hidden, it keeps its
+  // size: shown again, it is fitted before its first frame, which comes before the resize is
+  // reported.
   const fitShown = () => {
     const renderer = made?.stage.app.renderer;
-    const resolution = previewResolution(holder.clientWidth, window.devicePixelRatio || 1);
-    if (renderer && resolution !== renderer.resolution) {
+    const width = holder.clientWidth;
+    if (!renderer || !(width > 0)) return;
+    const resolution = previewResolution(width, window.devicePixelRatio || 1);
+    if (resolution !== renderer.resolution) {
       renderer.resize(STAGE_WIDTH, STAGE_HEIGHT, resolution);
       redraw.needed = true;
     }
@@ -134,7 +142,18 @@ function mountStage(holder: HTMLElement, input: Input, kind: StageRenderer, onRe
           drag.current = { clipId, dx: event.global.x - clip.x * STAGE_WIDTH, dy: event.global.y - clip.y * STAGE_HEIGHT };
         },
       });
-      made = { stage, renderer };
+      made = {
+        stage,
+        renderer,
+        show: () => {
+          fitShown();
+          stage.app.start();
+        },
+        hide: () => {
+          stage.app.stop();
+          renderer.pauseVideos();
+        },
+      };
       fitShown();
       resized.observe(holder);
       listenToPointer(made, input, drag);
