@@ -96,10 +96,11 @@ describe("subtitle lookups", () => {
 });
 
 describe("transcriptSubtitles", () => {
-  it("gives the subtitles of whichever transcript it is asked for, one after another", () => {
+  it("gives the subtitles of whichever transcript and length it is asked for, one after another", () => {
     const first = "[00:00] One. Two.\n[00:10] Three.";
     const second = "[00:00] Другий текст.";
-    for (const [transcript, length] of [[first, 20], [second, 5], [first, 30]] as const) {
+    const asked = [[first, 20], [first, 20], [second, 20], [second, 5], [first, 30], [first, null], [first, 30]] as const;
+    for (const [transcript, length] of asked) {
       expect(transcriptSubtitles(transcript, length)).toEqual(buildSubtitles(splitSentences(transcript), length));
     }
   });

@@ -23,13 +23,18 @@ function parseRange(time: string | null): [start: number | null, end: number | n
 }
 
 // The subtitles of a transcript over a sound `audioLength` long. The editor asks for them at
-// each opening and whenever its lists change; splitting a long transcript into sentences is the
-// slow part, so the sentences of the last transcript asked for are kept.
+// each opening and whenever its lists change, several times for the same two: the sentences of
+// the last transcript asked for are kept, and the subtitles last built from them.
 let lastSplit: { transcript: string; sentences: Sentence[] } | null = null;
+let lastBuilt: { sentences: Sentence[]; audioLength: number | null | undefined; subtitles: Subtitle[] } | null = null;
 
 export function transcriptSubtitles(transcript: string, audioLength: number | null | undefined): Subtitle[] {
   if (lastSplit?.transcript !== transcript) lastSplit = { transcript, sentences: splitSentences(transcript) };
-  return buildSubtitles(lastSplit.sentences, audioLength);
+  const { sentences } = lastSplit;
+  if (lastBuilt?.sentences !== sentences || !Object.is(lastBuilt.audioLength, audioLength)) {
+    lastBuilt = { sentences, audioLength, subtitles: buildSubtitles(sentences, audioLength) };
+  }
+  return lastBuilt.subtitles;
 }
 
 export function buildSubtitles(sentences: readonly Sentence[], audioLength: number | null | undefined): Subtitle[] {
