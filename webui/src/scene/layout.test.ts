@@ -31,6 +31,20 @@ describe("autoLayoutProject: pictures", () => {
     ]);
   });
 
+  // Of two pictures at one start the first by name is placed, whatever the list's order.
+  it.each([
+    ["in name order", ["00-00", "00-02", "00-02 (2)", "00-05", "00-10"]],
+    ["out of order at the end", ["00-00", "00-02", "00-02 (2)", "00-10", "00-05"]],
+    ["backwards", ["00-10", "00-05", "00-02 (2)", "00-02", "00-00"]],
+  ])("lays out the pictures the same when listed %s", (_, names) => {
+    expect(placed(autoLayoutProject([track("a", 12)], names.map(image), timed).clips, "image")).toEqual([
+      ["image:00-00", 0, 2],
+      ["image:00-02", 2, 5],
+      ["image:00-05", 5, 10],
+      ["image:00-10", 10, 12],
+    ]);
+  });
+
   it.each([
     ["a timed subtitle in that tenth", [subtitle(1, 0, 1), subtitle(2, 200.43, 210)], 200.43],
     ["no timed subtitle in that tenth", [subtitle(1, 0, 1), subtitle(2, 200.43, 210, false)], 200.4],

@@ -62,12 +62,23 @@ export const imageEditorFile = (image: ImageRecord): EditorFile => ({
 
 const isVariant = (name: string) => /\p{L}$/u.test(name);
 
+const nameOrder = (a: ImageRecord, b: ImageRecord) => nameCollator.compare(a.name, b.name);
+
+// The backend lists pictures in its natural order, for the usual names this one already: checking
+// that costs a compare a picture, far fewer than a sort, which would give the same list.
+function byName(images: readonly ImageRecord[]): readonly ImageRecord[] {
+  for (let i = 1; i < images.length; i += 1) {
+    if (nameOrder(images[i - 1], images[i]) > 0) return [...images].sort(nameOrder);
+  }
+  return images;
+}
+
 function imageStarts(images: readonly ImageRecord[], subtitles: readonly Subtitle[]) {
   const index = subtitleIndex(subtitles);
   const byNumber = new Map<number, Subtitle>();
   for (const subtitle of subtitles) if (!byNumber.has(subtitle.number)) byNumber.set(subtitle.number, subtitle);
   const candidates: { image: ImageRecord; start: number }[] = [];
-  for (const image of [...images].sort((a, b) => nameCollator.compare(a.name, b.name))) {
+  for (const image of byName(images)) {
     if (isVariant(image.name)) continue;
     const code = fileNameTime(image.name);
     const number = fileNameScene(image.name, index);
