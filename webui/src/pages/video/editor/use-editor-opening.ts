@@ -6,6 +6,7 @@ import type { PlaybackClock } from "../../../scene/clock";
 import { loadFiles, type EditorLists } from "../../../scene/editor-api";
 import { openEditor } from "../../../scene/opening";
 import type { EditorProject } from "../../../scene/project";
+import { sameImageList } from "../image-list";
 import type { ImageRecord } from "../records";
 
 // What the opening reads when it starts, not what it was when the hook was set up.
@@ -23,10 +24,10 @@ const emptyLists: Lists = { audio: [], videos: [] };
 const pageImages = (lists: EditorLists) => lists.images as ImageRecord[];
 
 // The page redraws every step that shows its pictures when given a new list, so a list that
-// did not change is not handed over.
+// shows the same files is not handed over, by the page's own rule.
 function handImages(source: OpeningSource, lists: EditorLists) {
   const images = pageImages(lists);
-  if (JSON.stringify(images) !== JSON.stringify(source.images)) source.onImagesChange(images);
+  if (!sameImageList(images, source.images)) source.onImagesChange(images);
 }
 
 export function useEditorOpening(
