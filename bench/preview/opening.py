@@ -26,15 +26,18 @@ WATCH_SECONDS = 30
 OPEN_EDITOR = """return (async () => {
     const began = performance.now();
     document.getElementById('tab-editor').click();
-    const ready = () => document.querySelector('[data-editor]') && !document.querySelector('[data-project-loading]')
-        && document.querySelector('[data-clip]');
+    // Looked for in the editor's panel only: a look over the whole page, whose pictures step holds
+    // tens of thousands of elements, at every change would be work of its own counted in the figure.
+    const panel = document.getElementById('panel-editor');
+    const ready = () => panel.querySelector('[data-editor]') && !panel.querySelector('[data-project-loading]')
+        && panel.querySelector('[data-clip]');
     if (!ready()) await new Promise((done) => {
         const observer = new MutationObserver(() => {
             if (!ready()) return;
             observer.disconnect();
             done();
         });
-        observer.observe(document.body, { childList: true, subtree: true, attributes: true });
+        observer.observe(panel, { childList: true, subtree: true, attributes: true });
     });
     // The frame that shows it.
     await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
