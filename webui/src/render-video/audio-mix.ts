@@ -1,7 +1,7 @@
 // The export's sound: each clip's decoded sound is placed, one window at a time, into an
 // offline context of the output's channels and rate, at the clip's volume. PCM is read as it
 // plays; compressed sound is decoded a piece at a time as the windows reach it (see clip-sound).
-import { AudioBufferSink, PCM_AUDIO_CODECS, type InputAudioTrack, type WrappedAudioBuffer } from "mediabunny";
+import { AudioBufferSink, EncodedPacketSink, PCM_AUDIO_CODECS, type InputAudioTrack, type WrappedAudioBuffer } from "mediabunny";
 import { clipEnd, type EditorFile, type MediaClip } from "../scene/project";
 import { decodeClipSound, type ClipSound } from "./clip-sound";
 import { decodeStep } from "./decode-step";
@@ -17,6 +17,11 @@ interface SoundPiece {
   // The span of the file, in seconds, that the piece serves.
   from: number;
   to: number;
+}
+
+// This web view holds the page 40-270 ms at the first packet reader's end late in a render; here it costs nothing.
+async function endPacketReader(track: InputAudioTrack) {
+  await new EncodedPacketSink(track).packets().return();
 }
 
 export class AudioClipMixer {
@@ -37,6 +42,7 @@ export class AudioClipMixer {
       (async () => {
         const track = await cache.get(file).getPrimaryAudioTrack();
         if (!track?.codec) return null;
+        await endPacketReader(track);
         if ((PCM_AUDIO_CODECS as readonly string[]).includes(track.codec)) {
           return (await track.canDecode()) ? { sink: new AudioBufferSink(track) } : null;
         }
