@@ -22,7 +22,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "window"))
 # The X server, the program's environment and the reaping are the window flows'.
-from harness.system import adopt_descendants, isolated_env, reap_descendants, start_xvfb  # noqa: E402
+from harness.system import adopt_descendants, isolated_env, reap_descendants, shows_crash, start_xvfb  # noqa: E402
 
 MIB = 1024 * 1024
 # How long any one step may take. Every wait below ends as soon as its condition holds, so
@@ -421,7 +421,7 @@ def main():
             with open(log_path, errors="replace") as log:
                 output = log.read()
             # A crash as the window closes fails no check; it is a fault all the same.
-            if "web process ended: crashed" in output:
+            if shows_crash(output):
                 failures.append("the web process crashed during the tests or as the window closed")
                 print("FAIL", failures[-1])
             if failures:

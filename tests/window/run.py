@@ -62,9 +62,8 @@ def run_flow(flow, area, args, shots, fakes):
                         pass
                     raise
             # A crash as the window closes fails no step of the flow; it is a fault all the same.
-            with open(log, errors="replace") as text:
-                if "web process ended: crashed" in text.read():
-                    raise RuntimeError("the web process crashed during the flow or as its window closed")
+            if app.web_process_crashed():
+                raise RuntimeError("the web process crashed during the flow or as its window closed")
             return None
         except Exception:
             failure = traceback.format_exc()

@@ -12,7 +12,7 @@ from selenium.webdriver.webkitgtk.options import Options
 from selenium.webdriver.webkitgtk.service import Service
 
 from .desktop import Desktop
-from .system import PATIENCE, isolated_env, start_xvfb, wait_for
+from .system import PATIENCE, isolated_env, shows_crash, start_xvfb, wait_for
 from .texts import text
 
 ORIGIN = "app://localhost"
@@ -187,7 +187,7 @@ class App:
 
     def web_process_crashed(self):
         with open(os.path.join(self.home, "driver.log"), errors="replace") as log:
-            return "web process ended: crashed" in log.read()
+            return shows_crash(log.read())
 
     def open(self, route="/", lang="en", theme="light"):
         """Opens a route of the interface in a language and theme, as stored by the page itself."""

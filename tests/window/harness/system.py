@@ -13,6 +13,11 @@ import time
 PATIENCE = 300
 
 
+def shows_crash(log_text):
+    """Whether a driver log says the program's web process crashed."""
+    return "web process ended: crashed" in log_text
+
+
 def wait_for(what, condition, pause=0.2, patience=PATIENCE):
     """Polls `condition` until it gives a true value, and gives that value; raises TimeoutError
     naming `what` (and the last value) once `patience` seconds have passed."""
